@@ -1,0 +1,65 @@
+#pragma once
+// config.ini: read and written by the office's own rules (no library implements them).
+// Reading: section names exact, key names without case, "=" or ":", comments ("#", ";") and
+// blank lines skipped, "%%" stands for "%", a missing file reads as empty.
+// Writing: always a whole-file rewrite of a fresh read; order kept, new sections and keys
+// last, "key = value" lines, a blank line after each section, "%" written as "%%".
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace velmora {
+
+// A missing section or key, or a value of the wrong form; the message says which.
+class ConfigError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class IniFile {
+public:
+    // A file that does not exist reads as an empty configuration.
+    static IniFile read(const std::filesystem::path& file);
+    static IniFile parse(std::string_view text);
+
+    std::string serialize() const;
+    // Opens for writing, empties and writes in one go. Throws FileError when it cannot.
+    void write(const std::filesystem::path& file) const;
+
+    bool has_section(const std::string& section) const;
+    std::optional<std::string> find(const std::string& section, const std::string& key) const;
+    // Throws ConfigError for a missing section or key.
+    std::string get(const std::string& section, const std::string& key) const;
+    bool get_bool(const std::string& section, const std::string& key) const;
+    long long get_int(const std::string& section, const std::string& key) const;
+    // Creates the section (at the end) and the key (last in its section) when missing.
+    void set(const std::string& section, const std::string& key, const std::string& value);
+    void ensure_section(const std::string& section);
+
+private:
+    struct Section {
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> entries;  // keys in lower case
+    };
+    const Section* find_section(const std::string& name) const;
+    Section& section_for_write(const std::string& name);
+
+    std::vector<Section> sections_;
+};
+
+// "1", "yes", "true", "on" / "0", "no", "false", "off", without regard to case.
+bool parse_truth_value(std::string_view text);
+// Decimal whole number; anything else throws ConfigError.
+long long parse_whole_number(std::string_view text);
+
+// Re-reads `file`, lets `change` set its own keys, and rewrites the whole file.
+void update_config(const std::filesystem::path& file, const std::function<void(IniFile&)>& change);
+
+inline const std::filesystem::path kConfigFile = "config.ini";
+
+}  // namespace velmora

@@ -1,0 +1,63 @@
+#pragma once
+// An open file holding the exclusive lock of the operating system (flock on POSIX, LockFileEx
+// on Windows), the lock other instances of the program take too. The lock is taken right after
+// opening, waiting until it is granted, and released before the file is closed.
+//
+//   LockedFile file(path, LockedFile::Mode::ReadWrite);   // opens, then locks
+//   auto rows = csv::parse(file.read_all());
+//   file.replace_all(csv::format(rows));                  // truncate + one write + flush
+//
+// Nothing is ever truncated before the complete new content is in hand.
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+// A failed lock call (not a busy file: the call waits while another process holds the lock).
+class LockException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The file could not be opened, read or written; the message names the path.
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class LockedFile {
+public:
+    enum class Mode {
+        Read,       // must exist
+        ReadWrite,  // must exist, opened without truncating
+        Append,     // created when missing
+    };
+
+    // Throws FileError when the file cannot be opened, LockException when the lock call fails.
+    LockedFile(const std::filesystem::path& path, Mode mode);
+    ~LockedFile();
+    LockedFile(const LockedFile&) = delete;
+    LockedFile& operator=(const LockedFile&) = delete;
+
+    // The whole content from the start of the file.
+    std::string read_all();
+    // Truncates, writes `content` in one go from the start and flushes it to disk.
+    void replace_all(std::string_view content);
+    // Writes `content` at the end of the file and flushes it to disk.
+    void append(std::string_view content);
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    int fd_ = -1;
+};
+
+namespace lock_testing {
+// Makes the next `count` lock calls of this process fail with LockException.
+void fail_next_locks(int count = 1);
+}  // namespace lock_testing
+
+}  // namespace velmora

@@ -1,0 +1,40 @@
+#pragma once
+// The per-module readers of config.ini. Each reads the file anew at every call and returns its
+// own fixed set of values; a missing section or key throws ConfigError.
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "core/config_file.h"
+
+namespace velmora {
+
+struct Proxies {
+    std::string http;
+    std::string https;
+};
+
+namespace main {
+struct Config {
+    std::string url;
+    Proxies proxies;
+};
+Config read_config(const std::filesystem::path& file = kConfigFile);
+}  // namespace main
+
+namespace maingpt {
+// (path_database, path_qrcodes)
+std::pair<std::string, std::string> read_config(const std::filesystem::path& file = kConfigFile);
+}  // namespace maingpt
+
+namespace service {
+struct Config {
+    std::string url;
+    Proxies proxies;
+    std::string path_database;
+    std::string path_qrcodes;
+};
+Config read_config(const std::filesystem::path& file = kConfigFile);
+}  // namespace service
+
+}  // namespace velmora

@@ -1,0 +1,47 @@
+#pragma once
+// The person records file: header row, then one row per person (UUID first). Every operation
+// opens the file, takes the exclusive lock, does its reads and writes, unlocks and closes.
+// A rewrite re-reads the rows under the lock and changes only the rows of one UUID.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/csv.h"
+
+namespace velmora {
+
+// Header name to text, in header order; empty when a record was not found.
+using RecordMapping = std::vector<std::pair<std::string, std::string>>;
+
+struct CsvTable {
+    csv::Row headers;              // empty for an empty file
+    std::vector<csv::Row> rows;    // data rows in file order
+};
+
+namespace person_records {
+
+inline const std::vector<std::string> kColumns = {"Anrede",     "Vorname", "Nachname",    "Strasse",
+                                                  "Hausnummer", "Ort",     "Postleitzahl"};
+
+// Throws FileError (missing or unreadable file), LockException.
+CsvTable load(const std::filesystem::path& file);
+
+// Reads rows as mappings keyed by the header row until the row whose `UUID` equals `uuid`;
+// `on_row` sees each mapping read, the found one included. Empty mapping when not found.
+RecordMapping find_record(const std::filesystem::path& file, const std::string& uuid,
+                          const std::function<void(const RecordMapping&)>& on_row = {});
+
+// Appends one row; a missing file is created holding that row alone.
+void append(const std::filesystem::path& file, const csv::Row& row);
+
+// Replaces every row whose first cell equals updated[0] by `updated`; other rows as read.
+void replace_record(const std::filesystem::path& file, const csv::Row& updated);
+
+// In the row of `uuid`, sets each (header name, value) of `changes` in the column of that name.
+void update_fields(const std::filesystem::path& file, const std::string& uuid,
+                   const RecordMapping& changes);
+
+}  // namespace person_records
+}  // namespace velmora

@@ -1,0 +1,53 @@
+#pragma once
+// The two QR code exchanges with the REST server and the rule that reads a code's state.
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/http_client.h"
+#include "core/qr_codes_file.h"
+
+namespace velmora::qr {
+
+// {"data": {"QRCode": "<uuid>", "Status": "g\u00fcltig"}}, plain ASCII.
+std::string creation_body(const std::string& code_uuid);
+
+// The server did not take the code (status other than 200) or answered no JSON.
+class CreationRefused : public std::runtime_error {
+public:
+    CreationRefused(long status, const std::string& message)
+        : std::runtime_error(message), status_(status) {}
+    long status() const { return status_; }
+
+private:
+    long status_;
+};
+
+// POST url + "/api/qr-codes". Returns data.attributes.createdAt when present.
+// Throws HttpError (no answer) or CreationRefused.
+std::optional<std::string> create_code(HttpClient& client, const std::string& url,
+                                       const std::string& token, const std::string& code_uuid);
+
+// The request failed or timed out, the status lies from 400 to 599, or the answer is not JSON.
+class LookupFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// An answer lacking the members the state rule needs: ends the whole pass.
+class AnswerError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// GET url + "/api/qr-codes/find-by-qrcode/" + uuid. Throws LookupFailure.
+nlohmann::json look_up(HttpClient& client, const std::string& url, const std::string& token,
+                       const std::string& code_uuid);
+
+// Used when data.attributes.Status in lower case is "verwendet": then its UseDate and Status.
+// No value when not used. Throws AnswerError for missing members.
+std::optional<qr_codes::UsedState> used_state(const nlohmann::json& answer);
+
+}  // namespace velmora::qr

@@ -1,0 +1,20 @@
+#pragma once
+// token.txt: the bearer token of the last successful sign-in, readable and writable by the
+// owner only. The token never appears in a message of ours.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace velmora {
+
+inline const std::filesystem::path kTokenFile = "token.txt";
+
+// Replaces the whole content with `token` (no line end); mode 0600 on POSIX.
+// Throws FileError when the file cannot be written; the file then keeps its old content.
+void write_token_file(const std::string& token, const std::filesystem::path& file = kTokenFile);
+
+// The content with white space removed at both ends; no value when the file does not exist.
+// Any other failure to read it throws FileError.
+std::optional<std::string> read_token_file(const std::filesystem::path& file = kTokenFile);
+
+}  // namespace velmora
