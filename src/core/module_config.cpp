@@ -1,0 +1,32 @@
+#include "core/module_config.h"
+
+namespace velmora {
+namespace {
+Proxies read_proxies(const IniFile& ini) { return Proxies{ini.get("PROXY", "http"), ini.get("PROXY", "https")}; }
+}  // namespace
+
+main::Config main::read_config(const std::filesystem::path& file) {
+    const IniFile ini = IniFile::read(file);
+    Config config;
+    config.url = ini.get("API", "url");
+    config.proxies = read_proxies(ini);
+    return config;
+}
+
+std::pair<std::string, std::string> maingpt::read_config(const std::filesystem::path& file) {
+    const IniFile ini = IniFile::read(file);
+    std::string path_database = ini.get("DATABASE", "path_database");
+    return {path_database, ini.get("DATABASE", "path_qrcodes")};
+}
+
+service::Config service::read_config(const std::filesystem::path& file) {
+    const IniFile ini = IniFile::read(file);
+    Config config;
+    config.url = ini.get("API", "url");
+    config.proxies = read_proxies(ini);
+    config.path_database = ini.get("DATABASE", "path_database");
+    config.path_qrcodes = ini.get("DATABASE", "path_qrcodes");
+    return config;
+}
+
+}  // namespace velmora
