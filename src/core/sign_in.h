@@ -1,0 +1,34 @@
+#pragma once
+// The sign-in exchange: POST url + "/api/auth/local" with the form fields identifier and
+// password; success only on status 200 with a JSON object holding a `jwt` text.
+#include <chrono>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/http_client.h"
+
+namespace velmora {
+
+struct SignInOutcome {
+    enum class Kind {
+        Success,
+        Refused,      // status other than 200
+        NotJson,      // status 200, body not JSON
+        NoToken,      // status 200, JSON but not an object with a `jwt` text
+        Timeout,      // time limit run out
+        NoConnection  // any other failure of the request
+    };
+    Kind kind = Kind::NoConnection;
+    long status = 0;
+    std::string body;
+    std::string error;            // for NoConnection / Timeout; never holds the password
+    std::string token;            // Success only
+    nlohmann::json answer_without_token;
+    std::string firstname, lastname, telephone;  // from `user`; empty when missing or no text
+};
+
+SignInOutcome sign_in(const std::string& url, const Proxies& proxies, const std::string& username,
+                      const std::string& password, std::chrono::milliseconds timeout = kRequestTimeout);
+
+}  // namespace velmora

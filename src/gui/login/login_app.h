@@ -1,0 +1,63 @@
+#pragma once
+#include <QMainWindow>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <chrono>
+
+#include "core/http_client.h"
+#include "core/module_config.h"
+
+namespace velmora::gui {
+
+class LoginScreen;
+class MainScreen;
+class StatistikScreen;
+class DatensatzScreen;
+class SharedScreenManager;
+
+// The application object: owns the main window, builds the four screens into the shared screen
+// manager and carries the sign-in.
+class LoginApp : public QObject {
+    Q_OBJECT
+public:
+    LoginApp();
+    ~LoginApp() override;
+
+    // Builds the screens (login_screen current) and returns the root widget.
+    SharedScreenManager* build();
+    // Prefill and focus of the sign-in fields.
+    void on_start();
+    // build(), root widget into the window, title and icon, on_start(), window maximised.
+    void run();
+
+    void reload_config();
+    void login(const QString& username, const QString& password);
+    bool load_remember_status() const;
+    void save_token_to_file(const std::string& token);
+    void open_settings_popup();
+
+    QMainWindow* window() const { return window_; }
+    const QString title = "Dashboard Velmora";
+    const QString icon = "res/img/icon.png";
+    SharedScreenManager* sm = nullptr;
+    LoginScreen* login_screen = nullptr;
+    MainScreen* main_screen = nullptr;
+    StatistikScreen* statistik_screen = nullptr;
+    DatensatzScreen* datensatz_screen = nullptr;
+
+    // What reload_config read last.
+    std::string api_url;
+    Proxies proxies;
+    // Time limit of the sign-in request (tests shorten it).
+    std::chrono::milliseconds request_timeout = kRequestTimeout;
+
+private:
+    QMainWindow* window_ = nullptr;
+};
+
+// The running application object (set while one exists).
+LoginApp* app();
+
+}  // namespace velmora::gui

@@ -1,0 +1,36 @@
+#include "gui/shell/resizable_screen.h"
+
+#include "core/file_lock.h"
+#include "core/print_line.h"
+#include "gui/shell/snackbar.h"
+#include "gui/shell/startup_config.h"
+#include "gui/shell/text_convert.h"
+
+namespace velmora::gui {
+
+void ResizableScreen::on_enter() {
+    Screen::on_enter();
+    IniFile& config = startup_config();
+    long long width = 0;
+    long long height = 0;
+    try {
+        if (config.get_bool("WINDOW", "size_set")) return;
+        width = config.get_int("WINDOW", "width");
+        height = config.get_int("WINDOW", "height");
+    } catch (const ConfigError& e) {
+        print_line(std::string("Fenstergröße nicht angewendet: ") + e.what());
+        show_snackbar(window(), qs(std::string("Fenstergröße nicht angewendet: ") + e.what()));
+        return;
+    }
+    QWidget* win = window();
+    if (win->isMaximized() || win->isFullScreen()) win->showNormal();
+    win->resize(static_cast<int>(width), static_cast<int>(height));
+    config.set("WINDOW", "size_set", "True");
+    try {
+        update_config(kConfigFile, [](IniFile& ini) { ini.set("WINDOW", "size_set", "True"); });
+    } catch (const std::exception& e) {
+        show_snackbar(window(), qs(std::string("Fenstergröße konnte nicht gespeichert werden: ") + e.what()));
+    }
+}
+
+}  // namespace velmora::gui
