@@ -8,6 +8,7 @@
 //   file.replace_all(csv::format(rows));                  // truncate + one write + flush
 //
 // Nothing is ever truncated before the complete new content is in hand.
+#include <cstddef>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -32,7 +33,7 @@ public:
     enum class Mode {
         Read,       // must exist
         ReadWrite,  // must exist, opened without truncating
-        Append,     // created when missing
+        Append,     // created when missing (0666 less the umask); every write goes to the end
     };
 
     // Throws FileError when the file cannot be opened, LockException when the lock call fails.
@@ -43,15 +44,20 @@ public:
 
     // The whole content from the start of the file.
     std::string read_all();
-    // Truncates, writes `content` in one go from the start and flushes it to disk.
+    // Truncates, writes `content` in one go from the start and flushes it to disk. If the write
+    // fails, the previous content is put back before the FileError leaves. ReadWrite mode only.
     void replace_all(std::string_view content);
-    // Writes `content` at the end of the file and flushes it to disk.
+    // Writes `content` at the end of the file and flushes it to disk; a write that fails half-way
+    // is cut off again.
     void append(std::string_view content);
+    // Up to `count` bytes from the end of the file (fewer when the file is shorter).
+    std::string read_last(std::size_t count);
 
     const std::filesystem::path& path() const { return path_; }
 
 private:
     std::filesystem::path path_;
+    Mode mode_;
     int fd_ = -1;
 };
 

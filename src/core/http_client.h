@@ -7,7 +7,9 @@
 //
 // Address = the given text unchanged. The proxy is the one for the address's scheme; an empty
 // value means a direct connection (environment proxy variables are never used). Every request
-// has a connect and a total time limit; server certificates are verified.
+// has a connect and a total time limit; server certificates are verified. Every HTTP answer,
+// 4xx and 5xx included, comes back as status and body; only a request without an answer throws.
+// A client serves one thread at a time.
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -57,8 +59,13 @@ public:
     // `body` sent as is, with "Content-Type: application/json".
     HttpResponse post_json(const std::string& url, const std::string& body, const Headers& headers = {});
 
+    // Connections the last request had to open: 0 when it reused the previous one.
+    long new_connections() const;
+
 private:
-    HttpResponse perform(const std::string& url, const Headers& headers);
+    void prepare(const std::string& url);
+    HttpResponse perform_post(const std::string& url, const std::string& body, const Headers& headers);
+    HttpResponse perform(const std::string& url, const Headers& headers, bool post);
 
     Proxies proxies_;
     std::chrono::milliseconds timeout_;

@@ -30,16 +30,28 @@ CsvTable load(const std::filesystem::path& file);
 
 // Reads rows as mappings keyed by the header row until the row whose `UUID` equals `uuid`;
 // `on_row` sees each mapping read, the found one included. Empty mapping when not found.
+// Blank lines are no records and are passed over. A cell missing from a short row maps to the
+// empty text, cells beyond the header are left out; a repeated header name keeps its first
+// place and the value of its last column. The file is read under the lock, which is released
+// before the rows are mapped and `on_row` is called.
+// Throws FileError (missing or unreadable file), LockException.
 RecordMapping find_record(const std::filesystem::path& file, const std::string& uuid,
                           const std::function<void(const RecordMapping&)>& on_row = {});
 
-// Appends one row; a missing file is created holding that row alone.
+// Appends one row; a missing file is created holding that row alone. When the file's last line
+// lacks its line break, one is written first so the new row does not join that line.
 void append(const std::filesystem::path& file, const csv::Row& row);
+
+// Both rewrites: re-read under the lock, change only the rows of that UUID, write the whole
+// content back (header row as read). A UUID in no row writes the rows back as read. An empty
+// file (no header row) is a FileError and stays untouched, as is a missing file.
 
 // Replaces every row whose first cell equals updated[0] by `updated`; other rows as read.
 void replace_record(const std::filesystem::path& file, const csv::Row& updated);
 
-// In the row of `uuid`, sets each (header name, value) of `changes` in the column of that name.
+// In the row of `uuid`, sets each (header name, value) of `changes` in the first column of that
+// name; names the header lacks are passed over, a short row is padded with empty cells. An
+// empty `uuid` (no record) changes no row.
 void update_fields(const std::filesystem::path& file, const std::string& uuid,
                    const RecordMapping& changes);
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -14,19 +15,30 @@ namespace velmora::qr {
 // {"data": {"QRCode": "<uuid>", "Status": "g\u00fcltig"}}, plain ASCII.
 std::string creation_body(const std::string& code_uuid);
 
-// The server did not take the code (status other than 200) or answered no JSON.
+// The server did not take the code (status other than 200) or answered no JSON (status 200).
 class CreationRefused : public std::runtime_error {
 public:
-    CreationRefused(long status, const std::string& message)
-        : std::runtime_error(message), status_(status) {}
+    CreationRefused(long status, const std::string& message, std::string body = {})
+        : std::runtime_error(message), status_(status), body_(std::move(body)) {}
     long status() const { return status_; }
+    // The raw answer body.
+    const std::string& body() const { return body_; }
 
 private:
     long status_;
+    std::string body_;
 };
 
-// POST url + "/api/qr-codes". Returns data.attributes.createdAt when present.
+struct CreationAnswer {
+    std::string body;                       // the raw answer body
+    std::optional<std::string> created_at;  // data.attributes.createdAt when it is a text
+};
+
+// POST url + "/api/qr-codes" with the bearer header and "Content-Type: application/json".
 // Throws HttpError (no answer) or CreationRefused.
+CreationAnswer send_creation(HttpClient& client, const std::string& url, const std::string& token,
+                             const std::string& code_uuid);
+// send_creation, giving only createdAt.
 std::optional<std::string> create_code(HttpClient& client, const std::string& url,
                                        const std::string& token, const std::string& code_uuid);
 
@@ -42,7 +54,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// GET url + "/api/qr-codes/find-by-qrcode/" + uuid. Throws LookupFailure.
+// GET url + "/api/qr-codes/find-by-qrcode/" + uuid with only the bearer header.
+// Throws LookupFailure; its text names the status and the address, or the transfer error.
 nlohmann::json look_up(HttpClient& client, const std::string& url, const std::string& token,
                        const std::string& code_uuid);
 

@@ -2,7 +2,11 @@
 // The overview's search: one text per column, a row shows when every non-empty text is a
 // substring of the row's cell in that column, both in Unicode lower case. Blanks count.
 // The lower-case cells are computed once per load, so a keystroke costs only the substring tests.
+//
+// A cell that does not exist (the row is shorter, or the header lacks the column) counts as
+// empty: a non-empty text for it hides the row, and the search goes on with the other rows.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,9 +30,23 @@ public:
     // `texts[i]` is the search text of columns[i]. Positions of the rows shown, in order.
     std::vector<std::size_t> filter(const std::vector<std::string>& texts) const;
 
+    std::size_t size() const { return rows_; }
+
 private:
-    std::vector<int> positions_;                  // column position in the header, -1 if absent
-    std::vector<std::vector<std::string>> lower_; // per row, per searched column
+    // The lower-case cells of one searched column, back to back; a replaced cell is written anew
+    // at the end. One buffer per column keeps a keystroke's scan in a few contiguous megabytes.
+    struct Column {
+        std::string text;
+        std::vector<std::uint32_t> begin;
+        std::vector<std::uint32_t> length;
+        std::string_view cell(std::size_t row) const { return {text.data() + begin[row], length[row]}; }
+        void set(std::size_t row, std::string_view cell);
+    };
+    void add_cells(const csv::Row& row);
+
+    std::vector<int> positions_;  // column position in the header, -1 if absent
+    std::vector<Column> lower_;   // per searched column
+    std::size_t rows_ = 0;
 };
 
 }  // namespace velmora

@@ -1,6 +1,10 @@
 #pragma once
 // The text form of values in printed lines: texts in single quotes, lists in brackets,
 // mappings in braces ("['UUID', 'Anrede']", "{'UUID': '...', 'Anrede': 'Herr'}").
+//
+// Quoting: single quotes, or double quotes when the text holds ' and no "; backslash, the
+// quote used, tab, CR and LF are escaped, other control and invisible format characters are
+// written as \xNN / \uNNNN; all other characters, umlauts included, stay as they are.
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +17,9 @@ std::string quoted(const std::string& text);
 std::string list_form(const std::vector<std::string>& items);
 std::string mapping_form(const std::vector<std::pair<std::string, std::string>>& entries);
 // JSON values: objects as mappings, arrays as lists, true/false as True/False, null as None.
+// nlohmann::json keeps object members sorted by name; parse into ordered_json to print the
+// members in the order they arrived.
 std::string json_form(const nlohmann::json& value);
+std::string json_form(const nlohmann::ordered_json& value);
 
 }  // namespace velmora

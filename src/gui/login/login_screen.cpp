@@ -43,6 +43,8 @@ LoginScreen::LoginScreen(bool remember_checked, QWidget* parent) : Screen(parent
     remember_username_->setObjectName("remember_username");
     remember_username_->setFixedSize(100, 40);
     remember_username_->setChecked(remember_checked);
+    // The box sits in the middle of its 100 px cell, the caption right of the cell.
+    remember_username_->setStyleSheet("QCheckBox { padding-left: 39px; }");
     remember_label_ = new QLabel("Benutzername merken", form_);
     remember_label_->setFixedSize(200, 40);
 

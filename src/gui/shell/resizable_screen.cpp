@@ -1,5 +1,7 @@
 #include "gui/shell/resizable_screen.h"
 
+#include <QScreen>
+
 #include "core/file_lock.h"
 #include "core/print_line.h"
 #include "gui/shell/snackbar.h"
@@ -25,6 +27,11 @@ void ResizableScreen::on_enter() {
     QWidget* win = window();
     if (win->isMaximized() || win->isFullScreen()) win->showNormal();
     win->resize(static_cast<int>(width), static_cast<int>(height));
+    // Leaving the maximised state would keep the window's old corner; centre it instead.
+    if (QScreen* screen = win->screen()) {
+        const QRect area = screen->availableGeometry();
+        win->move(area.center() - QPoint(win->frameGeometry().width() / 2, win->frameGeometry().height() / 2));
+    }
     config.set("WINDOW", "size_set", "True");
     try {
         update_config(kConfigFile, [](IniFile& ini) { ini.set("WINDOW", "size_set", "True"); });

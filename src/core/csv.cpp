@@ -1,0 +1,179 @@
+#include "core/csv.h"
+
+#include <array>
+
+namespace velmora::csv {
+namespace {
+
+constexpr char kDelimiter = ';';
+constexpr char kQuote = '"';
+
+bool is_line_break(char c) { return c == '\r' || c == '\n'; }
+
+// The bytes that end a bare field: the delimiter and the line breaks.
+constexpr auto kEndsBareField = [] {
+    std::array<bool, 256> table{};
+    table[static_cast<unsigned char>(kDelimiter)] = true;
+    table['\r'] = true;
+    table['\n'] = true;
+    return table;
+}();
+
+bool needs_quotes(const std::string& field) {
+    return field.find_first_of(";\"\r\n") != std::string::npos;
+}
+
+void append_field(std::string& out, const std::string& field) {
+    if (!needs_quotes(field)) {
+        out += field;
+        return;
+    }
+    out += kQuote;
+    for (char c : field) {
+        if (c == kQuote) out += kQuote;
+        out += c;
+    }
+    out += kQuote;
+}
+
+void append_row(std::string& out, const Row& row) {
+    if (row.size() == 1 && row.front().empty()) {
+        // Written bare it would read back as a blank line, a row without cells.
+        out += "\"\"\r\n";
+        return;
+    }
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (i > 0) out += kDelimiter;
+        append_field(out, row[i]);
+    }
+    out += "\r\n";
+}
+
+}  // namespace
+
+bool Reader::next(Row& row) {
+    const std::size_t len = text_.size();
+    if (pos_ >= len) {
+        row.clear();
+        return false;
+    }
+
+    // Cells are assigned into the existing strings so a reused row keeps its capacity.
+    std::size_t cells = 0;
+    std::string* field = nullptr;
+    auto open_field = [&] {
+        if (cells < row.size()) {
+            row[cells].clear();
+        } else {
+            row.emplace_back();
+        }
+        field = &row[cells];
+        ++cells;
+    };
+
+    enum class State { StartRecord, StartField, InField, InQuoted, QuoteInQuoted };
+    State state = State::StartRecord;
+    const char* data = text_.data();
+    std::size_t i = pos_;
+
+    while (i < len) {
+        const char c = data[i];
+        if (state != State::InQuoted && is_line_break(c)) {
+            // CR LF, a lone CR and a lone LF all end the record.
+            i += (c == '\r' && i + 1 < len && data[i + 1] == '\n') ? 2 : 1;
+            pos_ = i;
+            row.resize(cells);
+            return true;
+        }
+        switch (state) {
+        case State::StartRecord:
+            open_field();
+            state = State::StartField;
+            continue;  // the same character starts the first field
+        case State::StartField:
+            if (c == kQuote) {
+                state = State::InQuoted;
+                ++i;
+            } else if (c == kDelimiter) {
+                open_field();
+                ++i;
+            } else {
+                state = State::InField;
+            }
+            break;
+        case State::InField: {
+            std::size_t end = i;
+            while (end < len && !kEndsBareField[static_cast<unsigned char>(data[end])]) ++end;
+            field->append(data + i, end - i);
+            i = end;
+            if (i < len && data[i] == kDelimiter) {
+                open_field();
+                state = State::StartField;
+                ++i;
+            }
+            break;
+        }
+        case State::InQuoted: {
+            const char* quote = static_cast<const char*>(std::char_traits<char>::find(data + i, len - i, kQuote));
+            const std::size_t end = quote ? static_cast<std::size_t>(quote - data) : len;
+            field->append(data + i, end - i);
+            i = end;
+            if (i < len) {
+                state = State::QuoteInQuoted;
+                ++i;
+            }
+            break;
+        }
+        case State::QuoteInQuoted:
+            if (c == kQuote) {
+                *field += kQuote;
+                state = State::InQuoted;
+                ++i;
+            } else if (c == kDelimiter) {
+                open_field();
+                state = State::StartField;
+                ++i;
+            } else {
+                // Text after a closing quote belongs to the same field.
+                state = State::InField;
+            }
+            break;
+        }
+    }
+    // End of text without a final line break (or inside an unterminated quoted field).
+    pos_ = len;
+    row.resize(cells);
+    return true;
+}
+
+std::vector<Row> parse(std::string_view text) {
+    std::vector<Row> rows;
+    Reader reader(text);
+    Row row;
+    while (reader.next(row)) {
+        const std::size_t cells = row.size();
+        rows.push_back(std::move(row));
+        row.reserve(cells);  // the next row most likely has as many
+    }
+    return rows;
+}
+
+std::string format_row(const Row& row) {
+    std::string out;
+    append_row(out, row);
+    return out;
+}
+
+std::string format(const std::vector<Row>& rows) {
+    std::size_t estimate = 0;
+    for (const Row& row : rows) {
+        for (const std::string& field : row) estimate += field.size() + 1;
+        estimate += 2;
+    }
+    std::string out;
+    out.reserve(estimate + estimate / 16);
+    for (const Row& row : rows) append_row(out, row);
+    return out;
+}
+
+}  // namespace velmora::csv

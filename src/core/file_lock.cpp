@@ -1,0 +1,201 @@
+#include "core/file_lock.h"
+
+#if defined(_WIN32)
+#error "LockedFile is implemented for POSIX only (open/flock/pread/ftruncate/fsync)"
+#endif
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmora {
+namespace {
+
+std::atomic<int> failing_locks{0};
+
+bool take_simulated_failure() {
+    int left = failing_locks.load();
+    while (left > 0) {
+        if (failing_locks.compare_exchange_weak(left, left - 1)) return true;
+    }
+    return false;
+}
+
+std::string error_text(int error) { return std::strerror(error); }
+
+[[noreturn]] void throw_open_error(const std::filesystem::path& path, int error) {
+    if (error == ENOENT) throw FileError("Datei nicht gefunden: " + path.string());
+    if (error == EACCES || error == EPERM) {
+        throw FileError("Keine Berechtigung für die Datei " + path.string() + ": " + error_text(error));
+    }
+    throw FileError("Die Datei " + path.string() + " konnte nicht geöffnet werden: " + error_text(error));
+}
+
+[[noreturn]] void throw_io_error(const std::filesystem::path& path, const char* action, int error) {
+    throw FileError("Die Datei " + path.string() + " konnte nicht " + action + " werden: " +
+                    error_text(error));
+}
+
+int open_flags(LockedFile::Mode mode) {
+    switch (mode) {
+    case LockedFile::Mode::Read:
+        return O_RDONLY | O_CLOEXEC;
+    case LockedFile::Mode::ReadWrite:
+        return O_RDWR | O_CLOEXEC;
+    case LockedFile::Mode::Append:
+        // Readable too, so an appender can look at the file's last bytes under its lock.
+        return O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC;
+    }
+    return O_RDONLY | O_CLOEXEC;
+}
+
+void lock_exclusive(int fd, const std::filesystem::path& path) {
+    if (take_simulated_failure()) {
+        throw LockException("Die Datei " + path.string() +
+                            " konnte nicht gesperrt werden: simulierter Fehler");
+    }
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        throw LockException("Die Datei " + path.string() + " konnte nicht gesperrt werden: " +
+                            error_text(errno));
+    }
+}
+
+// Writes all of `content` starting at `offset`, going on after short writes.
+bool write_all_at(int fd, std::string_view content, off_t offset, int& error) {
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::pwrite(fd, content.data() + done, content.size() - done,
+                                   offset + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool sync_to_disk(int fd, int& error) {
+    while (::fsync(fd) != 0) {
+        if (errno == EINTR) continue;
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+LockedFile::LockedFile(const std::filesystem::path& path, Mode mode) : path_(path), mode_(mode) {
+    do {
+        fd_ = ::open(path.c_str(), open_flags(mode), 0666);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) throw_open_error(path_, errno);
+    try {
+        lock_exclusive(fd_, path_);
+    } catch (...) {
+        ::close(fd_);
+        fd_ = -1;
+        throw;
+    }
+}
+
+LockedFile::~LockedFile() {
+    if (fd_ < 0) return;
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+}
+
+std::string LockedFile::read_all() {
+    // Read straight into the string, sized from the file; the loop still goes on to the real end.
+    struct stat info {};
+    std::size_t capacity = 1 << 16;
+    if (::fstat(fd_, &info) == 0 && info.st_size > 0) capacity = static_cast<std::size_t>(info.st_size) + 1;
+    std::string content(capacity, '\0');
+    std::size_t done = 0;
+    for (;;) {
+        if (done == content.size()) content.resize(content.size() * 2);
+        const ssize_t n = ::pread(fd_, content.data() + done, content.size() - done, static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw_io_error(path_, "gelesen", errno);
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    content.resize(done);
+    return content;
+}
+
+std::string LockedFile::read_last(std::size_t count) {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) throw_io_error(path_, "gelesen", errno);
+    const auto size = static_cast<std::size_t>(info.st_size);
+    const std::size_t wanted = count < size ? count : size;
+    std::string tail(wanted, '\0');
+    std::size_t done = 0;
+    while (done < wanted) {
+        const ssize_t n = ::pread(fd_, tail.data() + done, wanted - done,
+                                  static_cast<off_t>(size - wanted + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw_io_error(path_, "gelesen", errno);
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    tail.resize(done);
+    return tail;
+}
+
+void LockedFile::replace_all(std::string_view content) {
+    // With O_APPEND every write would land at the end instead of at offset 0.
+    if (mode_ == Mode::Append) throw std::logic_error("LockedFile::replace_all needs Mode::ReadWrite");
+    // Kept to put back if the new content cannot be written whole (a full disk, say).
+    const std::string previous = read_all();
+    int error = 0;
+    if (::ftruncate(fd_, 0) != 0) throw_io_error(path_, "geleert", errno);
+    if (!write_all_at(fd_, content, 0, error)) {
+        int ignored = 0;
+        if (::ftruncate(fd_, 0) == 0 && write_all_at(fd_, previous, 0, ignored)) {
+            sync_to_disk(fd_, ignored);
+        }
+        throw_io_error(path_, "geschrieben", error);
+    }
+    if (!sync_to_disk(fd_, error)) throw_io_error(path_, "auf den Datenträger geschrieben", error);
+}
+
+void LockedFile::append(std::string_view content) {
+    // Every writer holds the lock, so the size before is where our bytes begin.
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) throw_io_error(path_, "gelesen", errno);
+    // Without O_APPEND the offset is still at the start (reads use pread).
+    if (mode_ != Mode::Append && ::lseek(fd_, 0, SEEK_END) < 0) throw_io_error(path_, "geschrieben", errno);
+    int error = 0;
+    std::size_t done = 0;
+    while (done < content.size()) {
+        // O_APPEND puts every write at the current end of the file.
+        const ssize_t n = ::write(fd_, content.data() + done, content.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            if (done > 0 && ::ftruncate(fd_, info.st_size) == 0) { int ignored = 0; sync_to_disk(fd_, ignored); };
+            throw_io_error(path_, "geschrieben", error);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (!sync_to_disk(fd_, error)) throw_io_error(path_, "auf den Datenträger geschrieben", error);
+}
+
+namespace lock_testing {
+void fail_next_locks(int count) { failing_locks.store(count < 0 ? 0 : count); }
+}  // namespace lock_testing
+
+}  // namespace velmora

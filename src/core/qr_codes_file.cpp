@@ -1,0 +1,167 @@
+#include "core/qr_codes_file.h"
+
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "core/file_lock.h"
+
+namespace velmora::qr_codes {
+namespace {
+
+std::timed_mutex& rewrite_gate() {
+    static std::timed_mutex gate;
+    return gate;
+}
+
+// Set once close_rewrites has taken the gate; the gate then stays with that caller.
+std::atomic<bool>& gate_closed() {
+    static std::atomic<bool> closed{false};
+    return closed;
+}
+
+std::mutex& hook_mutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::function<void()>& before_write_hook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+std::runtime_error file_problem(const std::filesystem::path& file, const std::string& what) {
+    return std::runtime_error(file.string() + ": " + what);
+}
+
+// Header and data rows of parsed text; blank lines are skipped. `line_numbers` (optional)
+// receives the record number of each data row, counting every parsed row from 1.
+CsvTable to_table(std::vector<csv::Row> parsed, std::vector<std::size_t>* line_numbers = nullptr) {
+    CsvTable table;
+    bool have_header = false;
+    for (std::size_t i = 0; i < parsed.size(); ++i) {
+        if (parsed[i].empty()) continue;
+        if (!have_header) {
+            table.headers = std::move(parsed[i]);
+            have_header = true;
+            continue;
+        }
+        table.rows.push_back(std::move(parsed[i]));
+        if (line_numbers) line_numbers->push_back(i + 1);
+    }
+    return table;
+}
+
+int required_column(const std::filesystem::path& file, const csv::Row& headers,
+                    const std::string& name) {
+    const int index = column_index(headers, name);
+    if (index < 0) throw file_problem(file, "Die Kopfzeile hat keine Spalte \"" + name + "\".");
+    return index;
+}
+
+// The complete new content: header as read, then every data row padded to the header's width,
+// with the noted states set. Throws before anything is written.
+std::string new_content(const std::filesystem::path& file, const CsvTable& table,
+                        const std::vector<std::size_t>& line_numbers, const UsedStates& states) {
+    const std::size_t width = table.headers.size();
+    int uuid_col = -1, date_col = -1, status_col = -1;
+    if (!table.rows.empty()) uuid_col = required_column(file, table.headers, "UUID");
+
+    std::string out = csv::format_row(table.headers);
+    csv::Row row;
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+        const csv::Row& read = table.rows[i];
+        if (read.size() > width) {
+            throw file_problem(file, "Zeile " + std::to_string(line_numbers[i]) +
+                                         " hat mehr Felder als die Kopfzeile.");
+        }
+        row = read;
+        row.resize(width);
+        const auto found = states.find(row[static_cast<std::size_t>(uuid_col)]);
+        if (found != states.end()) {
+            if (date_col < 0) {
+                date_col = required_column(file, table.headers, "UseDate");
+                status_col = required_column(file, table.headers, "Status");
+            }
+            row[static_cast<std::size_t>(date_col)] = found->second.use_date;
+            row[static_cast<std::size_t>(status_col)] = found->second.status;
+        }
+        out += csv::format_row(row);
+    }
+    return out;
+}
+
+}  // namespace
+
+int column_index(const csv::Row& headers, const std::string& name) {
+    for (std::size_t i = 0; i < headers.size(); ++i) {
+        if (headers[i] == name) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+CsvTable load(const std::filesystem::path& file) {
+    std::string text;
+    {
+        // Parsing waits until the lock is released: others wait only for the read.
+        LockedFile locked(file, LockedFile::Mode::Read);
+        text = locked.read_all();
+    }
+    return to_table(csv::parse(text));
+}
+
+void append(const std::filesystem::path& file, const csv::Row& row) {
+    LockedFile locked(file, LockedFile::Mode::Append);
+    std::string text = csv::format_row(row);
+    // A last line without its line end (edited by hand) would otherwise swallow the new row.
+    const std::string last = locked.read_last(1);
+    if (!last.empty() && last != "\n" && last != "\r") text.insert(0, "\r\n");
+    locked.append(text);
+}
+
+void rewrite_states(const std::filesystem::path& file, const UsedStates& states) {
+    LockedFile locked(file, LockedFile::Mode::ReadWrite);
+    const std::string old_content = locked.read_all();
+    std::vector<std::size_t> line_numbers;
+    const CsvTable table = to_table(csv::parse(old_content), &line_numbers);
+    if (table.headers.empty()) {
+        throw file_problem(file, "Die Datei ist leer, es fehlt die Kopfzeile.");
+    }
+    const std::string content = new_content(file, table, line_numbers, states);
+    // Nothing changed: leaving the file alone is the same rewrite without the truncation.
+    if (content == old_content) return;
+
+    std::lock_guard gate(rewrite_gate());
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(hook_mutex());
+        hook = before_write_hook();
+    }
+    if (hook) hook();
+    locked.replace_all(content);
+}
+
+bool close_rewrites(std::chrono::milliseconds limit) {
+    if (gate_closed()) return true;
+    if (!rewrite_gate().try_lock_for(limit)) return false;
+    gate_closed() = true;
+    return true;
+}
+
+namespace testing {
+
+// Call on the thread that closed the gate.
+void reopen_rewrites() {
+    if (!gate_closed().exchange(false)) return;
+    rewrite_gate().unlock();
+}
+
+void set_before_write(std::function<void()> hook) {
+    std::lock_guard lock(hook_mutex());
+    before_write_hook() = std::move(hook);
+}
+
+}  // namespace testing
+}  // namespace velmora::qr_codes

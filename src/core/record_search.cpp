@@ -1,0 +1,199 @@
+#include "core/record_search.h"
+
+#include <locale.h>
+#include <wctype.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cstdint>
+#include <numeric>
+#include <stdexcept>
+
+namespace velmora {
+namespace {
+
+locale_t utf8_locale() {
+    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xc0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3f));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xe0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (cp & 0x3f));
+    } else {
+        out += static_cast<char>(0xf0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (cp & 0x3f));
+    }
+}
+
+// Length of the valid UTF-8 sequence at `i` with its code point, or 0 for an invalid byte.
+std::size_t decode(std::string_view s, std::size_t i, char32_t& cp) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    const std::size_t len = (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xe ? 3 : (b0 >> 3) == 0x1e ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return 0;
+    cp = len == 2 ? (b0 & 0x1f) : len == 3 ? (b0 & 0x0f) : (b0 & 0x07);
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xc0) != 0x80) return 0;
+        cp = (cp << 6) | (b & 0x3f);
+    }
+    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[len] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return 0;
+    return len;
+}
+
+char32_t lower_code_point(char32_t cp, locale_t locale) {
+    if (cp < 0x100) {
+        // Latin-1, the umlauts among it, without a library call.
+        return (cp >= 0xc0 && cp <= 0xde && cp != 0xd7) ? cp + 0x20 : cp;
+    }
+    return locale ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), locale)) : cp;
+}
+
+// Appends the lower case of `utf8` to `out`. Written through a pointer into space made up front:
+// this runs for every searched cell at every load.
+void append_lower(std::string& out, std::string_view utf8) {
+    const locale_t locale = utf8_locale();
+    const std::size_t at = out.size();
+    out.resize(at + utf8.size());
+    char* dst = out.data() + at;
+    std::size_t written = 0;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            dst[written++] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        const std::size_t len = decode(utf8, i, cp);
+        if (len == 0) {
+            dst[written++] = static_cast<char>(c);  // not UTF-8: kept as it is
+            ++i;
+            continue;
+        }
+        const char32_t lowered = lower_code_point(cp, locale);
+        if (lowered == cp) {
+            std::memcpy(dst + written, utf8.data() + i, len);
+            written += len;
+        } else {
+            std::string encoded;
+            append_utf8(encoded, lowered);
+            if (encoded.size() > len) {
+                // A few lower-case letters take more bytes than their capitals.
+                out.resize(out.size() + encoded.size() - len);
+                dst = out.data() + at;
+            }
+            std::memcpy(dst + written, encoded.data(), encoded.size());
+            written += encoded.size();
+        }
+        i += len;
+    }
+    out.resize(at + written);
+}
+
+}  // namespace
+
+std::string unicode_lower(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    append_lower(out, utf8);
+    return out;
+}
+
+void RecordSearch::Column::set(std::size_t row, std::string_view cell) {
+    const std::size_t at = text.size();
+    append_lower(text, cell);
+    if (text.size() > UINT32_MAX) throw std::length_error("RecordSearch: zu viele Daten");
+    const auto b = static_cast<std::uint32_t>(at);
+    const auto l = static_cast<std::uint32_t>(text.size() - at);
+    if (row == begin.size()) {
+        begin.push_back(b);
+        length.push_back(l);
+    } else {
+        begin[row] = b;
+        length[row] = l;
+    }
+}
+
+RecordSearch::RecordSearch(const csv::Row& headers, const std::vector<std::string>& columns) {
+    positions_.reserve(columns.size());
+    for (const std::string& name : columns) {
+        const auto it = std::find(headers.begin(), headers.end(), name);
+        positions_.push_back(it == headers.end() ? -1 : static_cast<int>(it - headers.begin()));
+    }
+    lower_.resize(columns.size());
+}
+
+void RecordSearch::add_cells(const csv::Row& row) {
+    for (std::size_t c = 0; c < positions_.size(); ++c) {
+        const int pos = positions_[c];
+        if (pos < 0) continue;  // no column to search: nothing is stored
+        const auto p = static_cast<std::size_t>(pos);
+        lower_[c].set(rows_, p < row.size() ? std::string_view(row[p]) : std::string_view());
+    }
+    ++rows_;
+}
+
+void RecordSearch::reset(const std::vector<csv::Row>& rows) {
+    for (std::size_t c = 0; c < positions_.size(); ++c) {
+        Column& column = lower_[c];
+        column = Column();
+        if (positions_[c] < 0) continue;
+        column.text.reserve(rows.size() * 12);  // a guess: most cells are short
+        column.begin.reserve(rows.size());
+        column.length.reserve(rows.size());
+    }
+    rows_ = 0;
+    for (const csv::Row& row : rows) add_cells(row);
+}
+
+void RecordSearch::append(const csv::Row& row) { add_cells(row); }
+
+void RecordSearch::replace(std::size_t index, const csv::Row& row) {
+    if (index >= rows_) throw std::out_of_range("RecordSearch::replace: no row " + std::to_string(index));
+    for (std::size_t c = 0; c < positions_.size(); ++c) {
+        const int pos = positions_[c];
+        if (pos < 0) continue;
+        const auto p = static_cast<std::size_t>(pos);
+        lower_[c].set(index, p < row.size() ? std::string_view(row[p]) : std::string_view());
+    }
+}
+
+std::vector<std::size_t> RecordSearch::filter(const std::vector<std::string>& texts) const {
+    std::vector<std::size_t> shown;
+    bool first = true;
+    const std::size_t columns = std::min(texts.size(), positions_.size());
+    for (std::size_t c = 0; c < columns; ++c) {
+        if (texts[c].empty()) continue;
+        if (positions_[c] < 0) return {};  // every cell of a missing column is empty
+        const std::string needle = unicode_lower(texts[c]);
+        const Column& column = lower_[c];
+        if (first) {
+            for (std::size_t r = 0; r < rows_; ++r) {
+                if (column.cell(r).find(needle) != std::string_view::npos) shown.push_back(r);
+            }
+            first = false;
+        } else {
+            std::erase_if(shown, [&](std::size_t r) { return column.cell(r).find(needle) == std::string_view::npos; });
+        }
+        if (shown.empty()) return shown;
+    }
+    if (first) {
+        shown.resize(rows_);
+        std::iota(shown.begin(), shown.end(), std::size_t{0});
+    }
+    return shown;
+}
+
+}  // namespace velmora

@@ -1,0 +1,68 @@
+#include "gui/overview/add_entry_popup.h"
+
+#include <QLineEdit>
+
+#include "core/file_lock.h"
+#include "core/module_config.h"
+#include "core/person_records.h"
+#include "core/print_line.h"
+#include "core/uuid.h"
+#include "gui/overview/overview_dialogs.h"
+#include "gui/overview/rv.h"
+#include "gui/shell/text_convert.h"
+
+namespace velmora::gui {
+
+AddEntryPopup::AddEntryPopup(RV* rv)
+    : EntryPopup(rv, QStringLiteral("Neuen Datensatz hinzufügen"), 470) {
+    setObjectName("add_entry_popup");
+    text_input("Ort")->setText(QStringLiteral("Wendmar"));
+    text_input("Postleitzahl")->setText(QStringLiteral("12345"));
+}
+
+bool AddEntryPopup::validate_fields() {
+    for (const auto& [column, field] : text_inputs_) {
+        if (field->text().trimmed().isEmpty()) {
+            show_alert_dialog(qs("Bitte füllen Sie das Feld '" + column + "' aus."));
+            return false;
+        }
+    }
+    return true;
+}
+
+void AddEntryPopup::show_alert_dialog(const QString& message) {
+    velmora::gui::show_alert_dialog(this, message);
+}
+
+void AddEntryPopup::save_entry() {
+    if (!rv_ || !validate_fields()) return;
+
+    csv::Row new_entry{new_uuid()};
+    for (auto& text : field_texts()) new_entry.push_back(std::move(text));
+    last_entry_ = new_entry;
+
+    try {
+        const std::string path = maingpt::read_config().first;
+        person_records::append(path, new_entry);
+    } catch (const LockException&) {
+        show_retry_dialog();
+        return;
+    } catch (const std::exception& error) {
+        print_line(std::string("Der Datensatz konnte nicht hinzugefügt werden. ") + error.what());
+        show_error_dialog(this, QStringLiteral("Der Datensatz konnte nicht hinzugefügt werden.\n") +
+                                    qs(error.what()));
+        return;
+    }
+    rv_->append_record(new_entry);
+    rv_->update_table();
+    close();
+}
+
+void AddEntryPopup::show_retry_dialog() {
+    show_file_locked_dialog(this, [this] { retry_save_entry(); });
+}
+
+// The file-locked dialog has closed itself before this runs.
+void AddEntryPopup::retry_save_entry() { save_entry(); }
+
+}  // namespace velmora::gui

@@ -1,0 +1,72 @@
+#include "gui/overview/message_dialog.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmora::gui {
+
+MessageDialog::MessageDialog(QWidget* parent, const QString& title, const QString& text)
+    : QDialog(parent) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(title);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 16);
+    layout->setSpacing(16);
+
+    auto* title_label = new QLabel(title, this);
+    title_label->setObjectName("dialog_title");
+    QFont font = title_label->font();
+    font.setPixelSize(20);
+    font.setBold(true);
+    title_label->setFont(font);
+    layout->addWidget(title_label);
+
+    auto* text_label = new QLabel(text, this);
+    text_label->setObjectName("dialog_text");
+    text_label->setWordWrap(true);
+    layout->addWidget(text_label);
+
+    buttons_ = new QHBoxLayout;
+    buttons_->addStretch(1);
+    layout->addLayout(buttons_);
+
+    // 40 % of the window's width, the height from the content.
+    int width = 400;
+    if (parent != nullptr && parent->window()->width() > 0) {
+        width = qMax(320, parent->window()->width() * 4 / 10);
+    }
+    setFixedWidth(width);
+}
+
+QPushButton* MessageDialog::add_button(const QString& text, std::function<void()> action) {
+    auto* button = new QPushButton(text, this);
+    button->setFlat(true);
+    button->setAutoDefault(false);
+    buttons_->addWidget(button);
+    connect(button, &QPushButton::clicked, this, [this, action = std::move(action)] {
+        closing_by_button_ = true;
+        // The dialog is deleted later; the action may open the next dialog right away.
+        close();
+        if (action) action();
+    });
+    return button;
+}
+
+void MessageDialog::reject() {
+    if (escape_closes_ || closing_by_button_) QDialog::reject();
+}
+
+void MessageDialog::closeEvent(QCloseEvent* event) {
+    if (!escape_closes_ && !closing_by_button_) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+}  // namespace velmora::gui

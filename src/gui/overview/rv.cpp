@@ -1,0 +1,163 @@
+#include "gui/overview/rv.h"
+
+#include <algorithm>
+
+#include <QLineEdit>
+
+#include "core/config_file.h"
+#include "core/file_lock.h"
+#include "core/module_config.h"
+#include "core/print_line.h"
+#include "core/text_form.h"
+#include "gui/overview/card.h"
+#include "gui/overview/edit_entry_popup.h"
+#include "gui/overview/overview_dialogs.h"
+#include "gui/overview/record_list_model.h"
+#include "gui/overview/row_menu.h"
+#include "gui/shell/text_convert.h"
+
+namespace velmora::gui {
+
+RV::RV(QWidget* parent) : QListView(parent) {
+    setObjectName("rv");
+    model_ = new RecordListModel(original_data_, this);
+    card_ = new Card(this);
+    setModel(model_);
+    setItemDelegate(card_);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setFrameShape(QFrame::NoFrame);
+
+    load_csv_data();
+
+    for (const auto& column : columns()) {
+        auto* field = new QLineEdit;
+        field->setObjectName(qs("search_" + column));
+        field->setPlaceholderText(qs("Suche " + column + "..."));
+        field->setFixedHeight(50);
+        connect(field, &QLineEdit::textChanged, this, [this] { filter_table(); });
+        search_inputs_.emplace_back(column, field);
+    }
+
+    menu_ = new RowMenu(this);
+    connect(menu_, &RowMenu::item_chosen, this, &RV::menu_callback);
+}
+
+RV::~RV() {
+    // Fields that no layout has taken over are still ours.
+    for (auto& [column, field] : search_inputs_) {
+        if (field && field->parent() == nullptr) delete field.data();
+    }
+}
+
+QLineEdit* RV::search_input(const std::string& column) const {
+    for (const auto& [name, field] : search_inputs_) {
+        if (name == column) return field;
+    }
+    return nullptr;
+}
+
+void RV::load_csv_data() {
+    CsvTable table;
+    try {
+        const std::string path = maingpt::read_config().first;
+        table = person_records::load(path);
+        if (table.headers.empty()) {
+            throw FileError("Die Personendatei " + path + " ist leer: die Kopfzeile fehlt.");
+        }
+    } catch (const LockException&) {
+        show_retry_dialog([this] { load_csv_data(); });
+        return;
+    } catch (const std::exception& error) {
+        show_failure(QStringLiteral("Die Personendatei konnte nicht geladen werden."), error);
+        return;
+    }
+    print_line("CSV Headers: " + list_form(table.headers));
+
+    // Keep the selection on the same record (by UUID) across the reload.
+    std::optional<std::size_t> reselected;
+    if (auto selected = model_->selected(); selected && *selected < original_data_.size()) {
+        const auto& old = original_data_[*selected];
+        if (!old.empty() && !old.front().empty()) {
+            auto it = std::find_if(table.rows.begin(), table.rows.end(), [&](const csv::Row& row) {
+                return !row.empty() && row.front() == old.front();
+            });
+            if (it != table.rows.end()) reselected = static_cast<std::size_t>(it - table.rows.begin());
+        }
+    }
+
+    headers_ = std::move(table.headers);
+    original_data_ = std::move(table.rows);
+    search_ = RecordSearch(headers_, columns());
+    search_.reset(original_data_);
+    model_->set_selected(std::nullopt);
+    update_table();
+    model_->set_selected(reselected);
+}
+
+void RV::update_table() { model_->show_all(); }
+
+void RV::filter_table() {
+    std::vector<std::string> texts;
+    texts.reserve(search_inputs_.size());
+    for (const auto& [column, field] : search_inputs_) {
+        texts.push_back(field ? ss(field->text()) : std::string());
+    }
+    model_->show_records(search_.filter(texts));
+}
+
+void RV::save_to_csv(const csv::Row& updated_entry) {
+    try {
+        const std::string path = maingpt::read_config().first;
+        person_records::replace_record(path, updated_entry);
+    } catch (const LockException&) {
+        show_retry_dialog([this, updated_entry] { save_to_csv(updated_entry); });
+    } catch (const std::exception& error) {
+        show_failure(QStringLiteral("Der Datensatz konnte nicht gespeichert werden."), error);
+    }
+}
+
+void RV::menu_callback(const QString& text_item) {
+    if (text_item != QStringLiteral("Bearbeiten")) return;
+    const auto selected = model_->selected();
+    // A record that the search hides is not edited: the grey row must be the one opened.
+    if (!selected || *selected >= original_data_.size() || model_->row_of(*selected) < 0) return;
+
+    const csv::Row& record = original_data_[*selected];
+    std::vector<std::string> values;
+    for (std::size_t i = 1; i <= RecordListModel::kFieldCount; ++i) {
+        values.push_back(i < record.size() ? record[i] : std::string());
+    }
+    auto* popup = new EditEntryPopup(this, values, *selected);
+    popup->open();
+    menu_->hide();
+}
+
+void RV::show_retry_dialog(std::function<void()> operation) {
+    show_file_locked_dialog(this, std::move(operation));
+}
+
+void RV::append_record(const csv::Row& record) {
+    original_data_.push_back(record);
+    search_.append(record);
+}
+
+void RV::replace_record(std::size_t index, const csv::Row& record) {
+    if (index >= original_data_.size()) return;
+    original_data_[index] = record;
+    search_.replace(index, record);
+}
+
+std::optional<std::size_t> RV::selected_record() const { return model_->selected(); }
+
+void RV::select_record(std::optional<std::size_t> index) { model_->set_selected(index); }
+
+void RV::show_failure(const QString& what, const std::exception& error) {
+    print_line(ss(what) + " " + error.what());
+    show_error_dialog(this, what + QStringLiteral("\n") + qs(error.what()));
+}
+
+}  // namespace velmora::gui

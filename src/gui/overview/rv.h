@@ -1,0 +1,96 @@
+#pragma once
+// The overview's record list: the rows of the person records file, one painted row each (no
+// widget per row), narrowed by one search field per column, with the row menu "Bearbeiten".
+//
+//   auto* rv = new RV;                 // loads the person records file
+//   layout->addWidget(rv->search_input("Nachname"));
+//   rv->load_csv_data();               // at every entry into the overview
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QListView>
+#include <QPointer>
+
+#include "core/csv.h"
+#include "core/person_records.h"
+#include "core/record_search.h"
+
+class QLineEdit;
+
+namespace velmora::gui {
+
+class Card;
+class RecordListModel;
+class RowMenu;
+
+class RV : public QListView {
+    Q_OBJECT
+public:
+    using SearchInputs = std::vector<std::pair<std::string, QPointer<QLineEdit>>>;
+
+    explicit RV(QWidget* parent = nullptr);
+    ~RV() override;
+
+    const std::vector<std::string>& columns() const { return person_records::kColumns; }
+    // Column name to search field, in column order. The overview places the fields.
+    const SearchInputs& search_inputs() const { return search_inputs_; }
+    QLineEdit* search_input(const std::string& column) const;
+    const csv::Row& headers() const { return headers_; }
+    const std::vector<csv::Row>& original_data() const { return original_data_; }
+    RecordListModel* record_model() const { return model_; }
+    Card* card() const { return card_; }
+    RowMenu* menu() const { return menu_; }
+
+    // Reloads the person records file under the lock and shows all records.
+    void load_csv_data();
+    // Shows all records of original_data, search texts not applied.
+    void update_table();
+    // Shows the records matching all seven search texts, in file order.
+    void filter_table();
+    // Rewrites the file with `updated_entry` in place of the row of its UUID.
+    void save_to_csv(const csv::Row& updated_entry);
+    // The row menu's action; acts on the selected record while it is shown.
+    void menu_callback(const QString& text_item);
+    // The file-locked dialog; "Erneut versuchen" runs `operation` again.
+    void show_retry_dialog(std::function<void()> operation);
+
+    // In-memory changes by the add and edit forms (followed by update_table).
+    void append_record(const csv::Row& record);
+    void replace_record(std::size_t index, const csv::Row& record);
+
+    // The selected record's position in original_data.
+    std::optional<std::size_t> selected_record() const;
+    void select_record(std::optional<std::size_t> index);
+
+    // One mouse press at `pos` (viewport coordinates): double-click hand-over, then the right
+    // button's menu or the left button's selection.
+    void on_touch_down(const QPoint& pos, Qt::MouseButton button, bool is_double_tap);
+    // Looks `uuid` up in the file, hands the mapping to the detail screen and switches to it.
+    void open_record(const std::string& uuid);
+    // Reads the rows until the one of `uuid`, printing each. Throws the core's errors.
+    RecordMapping look_up_record(const std::string& uuid) const;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void show_failure(const QString& what, const std::exception& error);
+    void open_menu_at(const QModelIndex& index, const QPoint& pos);
+
+    SearchInputs search_inputs_;
+    csv::Row headers_;
+    std::vector<csv::Row> original_data_;
+    RecordSearch search_;
+    RecordListModel* model_;
+    Card* card_;
+    RowMenu* menu_;
+    std::optional<std::size_t> menu_caller_;
+};
+
+}  // namespace velmora::gui

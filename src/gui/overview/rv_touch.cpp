@@ -1,0 +1,93 @@
+// The record list's mouse handling and the double-click hand-over to the detail screen.
+#include <QMouseEvent>
+
+#include "core/file_lock.h"
+#include "core/module_config.h"
+#include "core/print_line.h"
+#include "core/text_form.h"
+#include "gui/detail/datensatz_screen.h"
+#include "gui/overview/card.h"
+#include "gui/overview/record_list_model.h"
+#include "gui/overview/row_menu.h"
+#include "gui/overview/rv.h"
+#include "gui/shell/shared_screen_manager.h"
+#include "gui/shell/text_convert.h"
+
+namespace velmora::gui {
+
+namespace {
+std::string object_form(const char* class_name, const void* object) {
+    return ss(QString::asprintf("<%s object at %p>", class_name, object));
+}
+}  // namespace
+
+// Qt delivers a double click as press, release, double-click, release: the double-click event
+// stands for the second press.
+void RV::mousePressEvent(QMouseEvent* event) {
+    on_touch_down(event->position().toPoint(), event->button(), false);
+    event->accept();
+}
+
+void RV::mouseDoubleClickEvent(QMouseEvent* event) {
+    on_touch_down(event->position().toPoint(), event->button(), true);
+    event->accept();
+}
+
+void RV::on_touch_down(const QPoint& pos, Qt::MouseButton button, bool is_double_tap) {
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid()) return;
+    const std::size_t record = model_->record_at(index.row());
+
+    if (is_double_tap) {
+        print_line("Doppelklick erkannt, öffne DatensatzScreen.");
+        open_record(ss(Card::get_selected_data_uuid(index)));
+    }
+    if (button == Qt::RightButton) {
+        print_line("Rechtsklick erkannt, öffne Menü.");
+        print_line("self.rv ist " + object_form("RV", this));
+        print_line("self.rv.menu ist " + object_form("RowMenu", menu_));
+        menu_caller_ = record;
+        open_menu_at(index, pos);
+    } else if (button == Qt::LeftButton) {
+        model_->set_selected(record);
+    }
+}
+
+void RV::open_menu_at(const QModelIndex& index, const QPoint& pos) {
+    const QRect row = visualRect(index);
+    menu_->popup(viewport()->mapToGlobal(QPoint(pos.x(), row.bottom())));
+}
+
+RecordMapping RV::look_up_record(const std::string& uuid) const {
+    const std::string path = maingpt::read_config().first;
+    return person_records::find_record(path, uuid, [](const RecordMapping& row) {
+        print_line("Current Row: " + mapping_form(row));
+    });
+}
+
+void RV::open_record(const std::string& uuid) {
+    RecordMapping record;
+    try {
+        record = look_up_record(uuid);
+    } catch (const LockException&) {
+        show_retry_dialog([this, uuid] { open_record(uuid); });
+        return;
+    } catch (const std::exception& error) {
+        show_failure(QStringLiteral("Der Datensatz konnte nicht geöffnet werden."), error);
+        return;
+    }
+
+    auto& sm = shared_sm();
+    auto* details = qobject_cast<DatensatzScreen*>(sm.get_screen(QStringLiteral("datensatz_screen")));
+    if (details == nullptr) {
+        print_line("Screen datensatz_screen nicht gefunden.");
+        return;
+    }
+    details->update_details(record);
+    print_line("Datensatz: " + mapping_form(record));
+    print_line("Aktueller Bildschirm vor dem Wechsel: " + ss(sm.current()));
+    sm.set_current(QStringLiteral("datensatz_screen"));
+    print_line("Aktueller Bildschirm nach dem Wechsel: " + ss(sm.current()));
+}
+
+}  // namespace velmora::gui

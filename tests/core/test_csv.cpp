@@ -1,0 +1,96 @@
+#include "core/csv.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velmora::csv {
+namespace {
+
+using Rows = std::vector<Row>;
+
+struct ParseCase {
+    const char* name;
+    std::string text;
+    Rows rows;
+};
+
+class CsvParse : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(CsvParse, ReadsRows) {
+    EXPECT_EQ(parse(GetParam().text), GetParam().rows);
+}
+
+const char kBom[] = "\xEF\xBB\xBF";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvParse,
+    ::testing::Values(
+        ParseCase{"Empty", "", {}},
+        ParseCase{"CrLf", "UUID;Anrede\r\nx;Herr\r\n", {{"UUID", "Anrede"}, {"x", "Herr"}}},
+        ParseCase{"Lf", "a;b\nc;d\n", {{"a", "b"}, {"c", "d"}}},
+        ParseCase{"LoneCrEndsLine", "a\rb\r", {{"a"}, {"b"}}},
+        ParseCase{"NoFinalLineBreak", "a;b\r\nc", {{"a", "b"}, {"c"}}},
+        ParseCase{"BlankLineIsRowWithoutCells", "a\r\n\r\nb\r\n", {{"a"}, {}, {"b"}}},
+        ParseCase{"CrCrLfGivesBlankRow", "a\r\r\nb", {{"a"}, {}, {"b"}}},
+        ParseCase{"EmptyCells", ";;\r\n", {{"", "", ""}}},
+        ParseCase{"TrailingDelimiter", "a;\r\n", {{"a", ""}}},
+        ParseCase{"QuotedEmptyCell", "\"\"\r\n", {{""}}},
+        ParseCase{"QuotedDelimiter", "\"a;b\";c\r\n", {{"a;b", "c"}}},
+        ParseCase{"DoubledQuote", "\"sagt \"\"Hallo\"\"\"\r\n", {{"sagt \"Hallo\""}}},
+        ParseCase{"LineBreaksInQuotes", "\"Zeile 1\r\nZeile 2\nZeile 3\";x\r\n",
+                  {{"Zeile 1\r\nZeile 2\nZeile 3", "x"}}},
+        ParseCase{"QuoteInsideBareFieldIsLiteral", "ab\"c;d\r\n", {{"ab\"c", "d"}}},
+        ParseCase{"TextAfterClosingQuoteJoinsField", "\"ab\"cd;e\r\n", {{"abcd", "e"}}},
+        ParseCase{"UnterminatedQuoteRunsToEnd", "a;\"bc\r\nd", {{"a", "bc\r\nd"}}},
+        ParseCase{"SpacesKept", " a ; b \r\n", {{" a ", " b "}}},
+        ParseCase{"ByteOrderMarkNotSkipped", std::string(kBom) + "UUID;Ort\r\n",
+                  {{std::string(kBom) + "UUID", "Ort"}}},
+        ParseCase{"Umlauts", "Müller;Straße\r\n", {{"Müller", "Straße"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RoundTripCase {
+    const char* name;
+    Rows rows;
+    std::string text;  // exactly what is written
+};
+
+class CsvRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(CsvRoundTrip, WritesAndReadsBack) {
+    const std::string written = format(GetParam().rows);
+    EXPECT_EQ(written, GetParam().text);
+    EXPECT_EQ(parse(written), GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvRoundTrip,
+    ::testing::Values(
+        RoundTripCase{"PlainRow", {{"x", "Herr", "Jörg"}}, "x;Herr;Jörg\r\n"},
+        RoundTripCase{"EmptyCellsBare", {{"a", "", ""}}, "a;;\r\n"},
+        RoundTripCase{"RowWithoutCells", {{"a"}, {}, {"b"}}, "a\r\n\r\nb\r\n"},
+        RoundTripCase{"SingleEmptyCellQuoted", {{""}}, "\"\"\r\n"},
+        RoundTripCase{"DelimiterQuoted", {{"a;b", "c"}}, "\"a;b\";c\r\n"},
+        RoundTripCase{"QuotesDoubled", {{"Haus \"Linde\""}}, "\"Haus \"\"Linde\"\"\"\r\n"},
+        RoundTripCase{"CrQuoted", {{"a\rb"}}, "\"a\rb\"\r\n"},
+        RoundTripCase{"LfQuoted", {{"a\nb", "c"}}, "\"a\nb\";c\r\n"},
+        RoundTripCase{"OtherPunctuationBare", {{"a,b", "'c'", " d "}}, "a,b;'c'; d \r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CsvFormatRow, IsOneRowWithItsLineEnd) {
+    EXPECT_EQ(format_row({"u", "Frau", "Anna"}), "u;Frau;Anna\r\n");
+}
+
+TEST(CsvReader, ReusesRowAndStopsAtEnd) {
+    Reader reader("a;b;c\r\nd\r\n");
+    Row row;
+    ASSERT_TRUE(reader.next(row));
+    EXPECT_EQ(row, (Row{"a", "b", "c"}));
+    ASSERT_TRUE(reader.next(row));
+    EXPECT_EQ(row, (Row{"d"}));  // the longer row before leaves no cells behind
+    EXPECT_FALSE(reader.next(row));
+}
+
+}  // namespace
+}  // namespace velmora::csv

@@ -1,0 +1,136 @@
+// Several real processes append to and rewrite one person records file at the same time; the
+// exclusive lock must keep every record and every last edit.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/csv.h"
+#include "support/test_util.h"
+
+extern char** environ;
+
+namespace velmora {
+namespace {
+
+using velmora::testing::read_file;
+using velmora::testing::TempDir;
+using velmora::testing::write_file;
+
+constexpr int kAppenders = 4;
+constexpr int kRewriters = 2;
+constexpr int kOperations = 300;
+constexpr int kOwned = 7;  // records each rewriter edits
+constexpr int kSeeds = 40;
+
+const csv::Row kHeader = {"UUID", "Anrede", "Vorname", "Nachname", "Strasse", "Hausnummer", "Ort", "Postleitzahl"};
+
+csv::Row seed_row(int j) {
+    return {"seed-" + std::to_string(j), "Frau", "Anna", "Müller", "Weg \"" + std::to_string(j) + "\"", "1",
+            "Wendmar", "12345"};
+}
+
+pid_t spawn_worker(const std::vector<std::string>& args) {
+    const std::string program = std::string(VELMORA_HELPERS_DIR) + "/records_worker";
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return pid;
+}
+
+// Exit codes of all workers; a worker still running at the deadline is killed and gets -1.
+std::vector<int> wait_all(const std::vector<pid_t>& pids, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::vector<int> codes(pids.size(), -2);
+    std::size_t open = pids.size();
+    while (open > 0) {
+        for (std::size_t i = 0; i < pids.size(); ++i) {
+            if (codes[i] != -2) continue;
+            int status = 0;
+            if (::waitpid(pids[i], &status, WNOHANG) == pids[i]) {
+                codes[i] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                --open;
+            }
+        }
+        if (open > 0 && std::chrono::steady_clock::now() > deadline) {
+            for (std::size_t i = 0; i < pids.size(); ++i) {
+                if (codes[i] != -2) continue;
+                ::kill(pids[i], SIGKILL);
+                ::waitpid(pids[i], nullptr, 0);
+                codes[i] = -1;
+            }
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return codes;
+}
+
+TEST(RecordsSharing, ConcurrentAppendsAndRewritesLoseNothing) {
+    TempDir dir;
+    const auto file = dir / "personen.csv";
+    std::vector<csv::Row> seed = {kHeader};
+    for (int j = 0; j < kSeeds; ++j) seed.push_back(seed_row(j));
+    for (int w = 0; w < kRewriters; ++w) {
+        for (int k = 0; k < kOwned; ++k) {
+            seed.push_back({"edit-" + std::to_string(w) + "-" + std::to_string(k), "Herr", "", "", "", "-", "", ""});
+        }
+    }
+    write_file(file, csv::format(seed));
+
+    std::vector<pid_t> pids;
+    const std::string count = std::to_string(kOperations);
+    for (int w = 0; w < kRewriters; ++w) {
+        pids.push_back(spawn_worker({"rewrite", file.string(), std::to_string(w), count, std::to_string(kOwned)}));
+    }
+    for (int w = 0; w < kAppenders; ++w) {
+        pids.push_back(spawn_worker({"append", file.string(), std::to_string(w), count}));
+    }
+    for (pid_t pid : pids) ASSERT_GT(pid, 0) << "could not start " << VELMORA_HELPERS_DIR << "/records_worker";
+    for (int code : wait_all(pids, std::chrono::seconds(60))) EXPECT_EQ(code, 0);
+
+    const std::vector<csv::Row> rows = csv::parse(read_file(file));
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front(), kHeader);
+    std::map<std::string, csv::Row> by_uuid;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].size(), 8u) << "row " << i;
+        EXPECT_TRUE(by_uuid.emplace(rows[i][0], rows[i]).second) << "twice: " << rows[i][0];
+    }
+    EXPECT_EQ(rows.size(), 1u + kSeeds + kRewriters * kOwned + kAppenders * kOperations);
+
+    for (int j = 0; j < kSeeds; ++j) EXPECT_EQ(by_uuid["seed-" + std::to_string(j)], seed_row(j));
+    for (int w = 0; w < kAppenders; ++w) {
+        for (int i = 0; i < kOperations; ++i) {
+            const std::string uuid = "app-" + std::to_string(w) + "-" + std::to_string(i);
+            const auto it = by_uuid.find(uuid);
+            ASSERT_NE(it, by_uuid.end()) << "lost: " << uuid;
+            EXPECT_EQ(it->second[3], "Nr;" + std::to_string(i));
+            EXPECT_EQ(it->second[6], "Zeile\r\nzwei");
+        }
+    }
+    for (int w = 0; w < kRewriters; ++w) {
+        for (int k = 0; k < kOwned; ++k) {
+            int last = k;
+            while (last + kOwned < kOperations) last += kOwned;
+            const csv::Row& row = by_uuid["edit-" + std::to_string(w) + "-" + std::to_string(k)];
+            ASSERT_EQ(row.size(), 8u);
+            EXPECT_EQ(row[5], std::to_string(last)) << "edit-" << w << "-" << k;
+            EXPECT_EQ(row[2], "E" + std::to_string(w));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velmora

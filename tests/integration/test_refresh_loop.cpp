@@ -1,0 +1,414 @@
+// The refresh loop end to end: the stand-in server on 127.0.0.1, config.ini, token.txt and the
+// QR codes file in a temporary working directory, real locks, and a second process appending.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/file_lock.h"
+#include "core/http_client.h"
+#include "core/qr_codes_file.h"
+#include "core/refresh_loop.h"
+#include "core/uuid.h"
+#include "support/standin_server.h"
+#include "support/test_util.h"
+
+extern char** environ;
+
+namespace velmora {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+using velmora::testing::read_file;
+using velmora::testing::StandinServer;
+using velmora::testing::write_file;
+
+const std::string kStart = "Aktualisiere qrcodes.csv...";
+const std::string kDone = "Aktualisierung abgeschlossen. Nächste Aktualisierung in 15 Minuten.";
+const std::string kFileError = "Fehler beim Lesen/Schreiben der qrcodes.csv: ";
+const std::string kLookupError = "Fehler beim Abrufen der aktualisierten Daten für ";
+const std::string kNoToken = "Kein Token vorhanden, kann keine API-Anfragen durchführen.";
+const std::string kHeader = "UUID;Besitzer;Erstellt;UseDate;Status\r\n";
+
+std::string row(const std::string& code, const std::string& use_date = qr_codes::kNoUseDate,
+                const std::string& status = qr_codes::kValidStatus) {
+    return code + ";owner-1;2024-01-02T03:04:05.000Z;" + use_date + ";" + status + "\r\n";
+}
+
+bool starts_with(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Polls `done` every few milliseconds until it holds or `limit` has passed.
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// Runs a helper executable to its end (killed after `limit`); its exit status, or -1.
+int run_helper(const std::string& name, std::vector<std::string> args, std::chrono::milliseconds limit = 10000ms) {
+    args.insert(args.begin(), std::string(VELMORA_HELPERS_DIR) + "/" + name);
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    const bool ended = wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limit);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class RefreshLoop : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = std::make_unique<StandinServer>(); }
+    static void TearDownTestSuite() { server_.reset(); }
+
+    void SetUp() override {
+        previous_dir_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_.path());
+        write_config(server().url(), "qrcodes.csv");
+        write_file("token.txt", server().token() + "\n");
+        server().clear_faults();
+        server().clear_requests();
+        service::set_request_timeout(3000ms);
+    }
+
+    void TearDown() override {
+        std::filesystem::current_path(previous_dir_);
+        service::set_pause({});
+        service::set_request_timeout(kRequestTimeout);
+        qr_codes::testing::set_before_write({});
+        qr_codes::testing::reopen_rewrites();
+        lock_testing::fail_next_locks(0);
+    }
+
+    static StandinServer& server() { return *server_; }
+    const std::filesystem::path& dir() const { return dir_.path(); }
+
+    static void write_config(const std::string& url, const std::string& path_qrcodes) {
+        write_file("config.ini", "[API]\nurl = " + url + "\n\n[PROXY]\nhttp = \nhttps = \n\n[DATABASE]\n" +
+                                     "path_database = personen.csv\npath_qrcodes = " + path_qrcodes + "\n");
+    }
+
+    void pass() { service::run_pass(server().url(), Proxies{}, server().token()); }
+    std::vector<std::string> lines() const { return lines_.lines(); }
+    static std::string lookup_url(const std::string& code) {
+        return server().url() + "/api/qr-codes/find-by-qrcode/" + code;
+    }
+
+private:
+    static std::unique_ptr<StandinServer> server_;
+    velmora::testing::TempDir dir_;
+    velmora::testing::CapturedLines lines_;
+    std::filesystem::path previous_dir_;
+};
+
+std::unique_ptr<StandinServer> RefreshLoop::server_;
+
+TEST_F(RefreshLoop, PassWritesUsedStatesAndReportsEachFailedLookUp) {
+    const std::string used = new_uuid(), caps = new_uuid(), valid = new_uuid(), missing = new_uuid(),
+                      kept = new_uuid();
+    server().add_code(used, "verwendet", "", "2024-03-01T08:00:00.100Z");
+    server().add_code(caps, "VERWENDET", "", "2024-03-02T09:00:00.200Z");
+    server().add_code(valid, "g\u00fcltig");
+    server().add_code(kept, "g\u00fcltig");  // the server forgot; the file keeps the code used
+    const std::string kept_row = row(kept, "2024-02-01T00:00:00.000Z", "verwendet");
+    write_file("qrcodes.csv", kHeader + row(used) + row(caps) + row(missing) + row(valid) + kept_row);
+
+    pass();
+
+    EXPECT_EQ(lines(), (std::vector<std::string>{
+                           kStart,
+                           kLookupError + missing + ": 404 Client Error: Not Found for url: " + lookup_url(missing),
+                           kDone}));
+    EXPECT_EQ(read_file("qrcodes.csv"), kHeader + row(used, "2024-03-01T08:00:00.100Z", "verwendet") +
+                                            row(caps, "2024-03-02T09:00:00.200Z", "VERWENDET") + row(missing) +
+                                            row(valid) + kept_row);
+    const json log = server().requests();
+    ASSERT_EQ(log.size(), 5u);
+    const std::vector<std::string> order = {used, caps, missing, valid, kept};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(log[i]["path"], "/api/qr-codes/find-by-qrcode/" + order[i]);
+        EXPECT_EQ(log[i]["headers"]["Authorization"], "Bearer " + server().token());
+    }
+    EXPECT_FALSE(service::is_updating);
+}
+
+TEST_F(RefreshLoop, AnswerWithoutDataEndsThePassWithoutWritingAnything) {
+    const std::string used = new_uuid(), broken = new_uuid(), after = new_uuid();
+    server().add_code(used, "verwendet");
+    server().add_code(broken);
+    server().add_code(after, "verwendet");
+    server().add_fault({{"match", broken}, {"json", {{"error", "kaputt"}}}});
+    const std::string before = kHeader + row(used) + row(broken) + row(after);
+    write_file("qrcodes.csv", before);
+
+    pass();
+
+    const auto printed = lines();
+    ASSERT_EQ(printed.size(), 3u);
+    EXPECT_EQ(printed[0], kStart);
+    EXPECT_TRUE(starts_with(printed[1], kFileError)) << printed[1];
+    EXPECT_EQ(printed[2], kDone);
+    EXPECT_EQ(read_file("qrcodes.csv"), before);
+    EXPECT_EQ(server().requests().size(), 2u);  // the pass ended at the broken answer
+}
+
+struct ShapeCase {
+    const char* name;
+    std::optional<std::string> content;  // no value: no file
+    bool fails;
+    bool asks;  // whether the pass asks the server at all
+};
+
+class RefreshFileShape : public RefreshLoop, public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(RefreshFileShape, LeavesTheFileAsItWas) {
+    const ShapeCase& c = GetParam();
+    if (c.content) write_file("qrcodes.csv", *c.content);
+
+    pass();
+
+    const auto printed = lines();
+    if (c.fails) {
+        // Look-up failure lines may come first; the file error is the one before the last line.
+        ASSERT_GE(printed.size(), 3u);
+        EXPECT_EQ(printed.front(), kStart);
+        EXPECT_TRUE(starts_with(printed[printed.size() - 2], kFileError)) << printed[printed.size() - 2];
+        EXPECT_EQ(printed.back(), kDone);
+    } else {
+        EXPECT_EQ(printed, (std::vector<std::string>{kStart, kDone}));
+    }
+    if (c.content) {
+        EXPECT_EQ(read_file("qrcodes.csv"), *c.content);
+    } else {
+        EXPECT_FALSE(std::filesystem::exists("qrcodes.csv"));
+    }
+    EXPECT_EQ(server().requests().empty(), !c.asks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefreshFileShape,
+    ::testing::Values(ShapeCase{"HeaderOnly", kHeader, false, false}, ShapeCase{"Empty", "", true, false},
+                      ShapeCase{"RowWithMoreFieldsThanTheHeader",
+                                kHeader + row("5f1e-unbekannt") + "x;o;c;d;s;zuviel\r\n", true, true},
+                      ShapeCase{"NoUuidColumn", "Code;UseDate;Status\r\nx;d;s\r\n", true, false},
+                      ShapeCase{"Missing", std::nullopt, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct StartCase {
+    const char* name;
+    bool config_complete;
+    std::optional<std::string> token;  // no value: no token.txt
+    std::vector<std::string> expected;
+};
+
+class RefreshLoopStart : public RefreshLoop, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(RefreshLoopStart, EndsTheLoopBeforeAnyRequest) {
+    const StartCase& c = GetParam();
+    if (!c.config_complete) write_file("config.ini", "[API]\nurl = " + server().url() + "\n");
+    if (c.token) {
+        write_file("token.txt", *c.token);
+    } else {
+        std::filesystem::remove("token.txt");
+    }
+    write_file("qrcodes.csv", kHeader + row(new_uuid()));
+    bool paused = false;
+    service::set_pause([&](std::chrono::seconds) { return paused = true, false; });
+
+    service::update_qrcodes();
+
+    EXPECT_EQ(lines(), c.expected);
+    EXPECT_FALSE(paused);
+    EXPECT_FALSE(service::is_updating);
+    EXPECT_TRUE(server().requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefreshLoopStart,
+    ::testing::Values(StartCase{"NoTokenFile", true, std::nullopt, {"Token-Datei nicht gefunden.", kNoToken}},
+                      StartCase{"BlankTokenFile", true, " \r\n\t", {kNoToken}},
+                      StartCase{"IncompleteConfig", false, "abc", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RefreshLoop, LoopKeepsAddressAndTokenButReadsThePathAnewEveryPass) {
+    const std::string first = new_uuid(), second = new_uuid();
+    server().add_code(first, "verwendet", "", "2024-04-01T00:00:00.000Z");
+    server().add_code(second, "verwendet", "", "2024-04-02T00:00:00.000Z");
+    write_file("qrcodes.csv", kHeader + row(first));
+    write_file("andere.csv", kHeader + row(second));
+    const std::string token = server().token();
+
+    std::vector<std::chrono::seconds> pauses;
+    std::vector<bool> flag_in_pause;
+    service::set_pause([&](std::chrono::seconds length) {
+        pauses.push_back(length);
+        flag_in_pause.push_back(service::is_updating);
+        write_config("http://127.0.0.1:1", "andere.csv");  // a new address must not be used
+        write_file("token.txt", "ein-neuer-token");
+        return pauses.size() < 2;
+    });
+
+    service::update_qrcodes();
+
+    EXPECT_EQ(lines(), (std::vector<std::string>{kStart, kDone, kStart, kDone}));
+    EXPECT_EQ(pauses, (std::vector<std::chrono::seconds>{900s, 900s}));
+    EXPECT_EQ(flag_in_pause, (std::vector<bool>{false, false}));
+    EXPECT_EQ(read_file("qrcodes.csv"), kHeader + row(first, "2024-04-01T00:00:00.000Z", "verwendet"));
+    EXPECT_EQ(read_file("andere.csv"), kHeader + row(second, "2024-04-02T00:00:00.000Z", "verwendet"));
+    const json log = server().requests();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1]["path"], "/api/qr-codes/find-by-qrcode/" + second);
+    EXPECT_EQ(log[1]["headers"]["Authorization"], "Bearer " + token);
+}
+
+TEST_F(RefreshLoop, LockFailureAtTheReadEndsThePassBeforeAnyRequest) {
+    const std::string before = kHeader + row(new_uuid());
+    write_file("qrcodes.csv", before);
+    lock_testing::fail_next_locks(1);
+
+    pass();
+
+    const auto printed = lines();
+    ASSERT_EQ(printed.size(), 3u);
+    EXPECT_TRUE(starts_with(printed[1], kFileError + "Die Datei qrcodes.csv konnte nicht gesperrt werden"))
+        << printed[1];
+    EXPECT_EQ(read_file("qrcodes.csv"), before);
+    EXPECT_TRUE(server().requests().empty());
+}
+
+TEST_F(RefreshLoop, LockFailureAtTheRewriteDropsTheFetchedStates) {
+    const std::string used = new_uuid(), missing = new_uuid();
+    server().add_code(used, "verwendet");
+    const std::string before = kHeader + row(used) + row(missing);
+    write_file("qrcodes.csv", before);
+    // The failure line of the last code comes after the read and before the rewrite.
+    std::vector<std::string> printed;
+    const LineSink previous = set_line_sink([&](const std::string& line) {
+        if (starts_with(line, kLookupError)) lock_testing::fail_next_locks(1);
+        printed.push_back(line);
+    });
+    pass();
+    set_line_sink(previous);
+
+    ASSERT_EQ(printed.size(), 4u);
+    EXPECT_TRUE(starts_with(printed[1], kLookupError + missing)) << printed[1];
+    EXPECT_TRUE(starts_with(printed[2], kFileError)) << printed[2];
+    EXPECT_EQ(read_file("qrcodes.csv"), before);
+}
+
+TEST_F(RefreshLoop, LookUpBeyondTheTimeLimitCountsAsAFailedLookUp) {
+    const std::string slow = new_uuid(), used = new_uuid();
+    server().add_code(slow, "verwendet");
+    server().add_code(used, "verwendet", "", "2024-05-01T00:00:00.000Z");
+    server().add_fault({{"match", slow}, {"delay_ms", 2000}, {"times", 1}});
+    write_file("qrcodes.csv", kHeader + row(slow) + row(used));
+    service::set_request_timeout(300ms);
+
+    pass();
+
+    const auto printed = lines();
+    ASSERT_EQ(printed.size(), 3u);
+    EXPECT_TRUE(starts_with(printed[1], kLookupError + slow + ": Zeitlimit")) << printed[1];
+    EXPECT_EQ(read_file("qrcodes.csv"),
+              kHeader + row(slow) + row(used, "2024-05-01T00:00:00.000Z", "verwendet"));
+}
+
+TEST_F(RefreshLoop, RowAppendedByAnotherProcessDuringThePassSurvivesTheRewrite) {
+    const std::string used = new_uuid(), valid = new_uuid(), appended = new_uuid();
+    server().add_code(used, "verwendet", "", "2024-06-01T00:00:00.000Z");
+    server().add_code(valid);
+    // The first look-up is held by the server while the other process appends.
+    server().add_fault({{"match", used}, {"delay_ms", 1000}, {"times", 1}});
+    write_file("qrcodes.csv", kHeader + row(used) + row(valid));
+
+    std::thread refresh([&] { pass(); });
+    const bool asked = wait_until([&] { return !server().requests().empty(); });
+    const bool flag_during_pass = service::is_updating;
+    const int appender = asked ? run_helper("qr_appender", {(dir() / "qrcodes.csv").string(), appended, "owner-2",
+                                                            "2024-06-02T00:00:00.000Z", qr_codes::kNoUseDate,
+                                                            qr_codes::kValidStatus})
+                               : -1;
+    const bool appended_during_look_ups = server().requests().size() == 1;
+    refresh.join();
+
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(flag_during_pass);
+    EXPECT_EQ(appender, 0);
+    ASSERT_TRUE(appended_during_look_ups) << "the append came too late to test anything";
+    EXPECT_EQ(lines(), (std::vector<std::string>{kStart, kDone}));
+    EXPECT_EQ(read_file("qrcodes.csv"), kHeader + row(used, "2024-06-01T00:00:00.000Z", "verwendet") + row(valid) +
+                                            appended + ";owner-2;2024-06-02T00:00:00.000Z;" +
+                                            qr_codes::kNoUseDate + ";" + qr_codes::kValidStatus + "\r\n");
+    EXPECT_FALSE(service::is_updating);
+}
+
+TEST_F(RefreshLoop, ShutdownWaitsForAWriteInProgressAndKeepsLaterOnesFromStarting) {
+    const std::string used = new_uuid();
+    server().add_code(used, "verwendet", "", "2024-07-01T00:00:00.000Z");
+    const std::string before = kHeader + row(used);
+    const std::string after = kHeader + row(used, "2024-07-01T00:00:00.000Z", "verwendet");
+
+    // A write held inside the gate: shutdown cannot take the gate until it has finished.
+    write_file("qrcodes.csv", before);
+    std::promise<void> entered, release;
+    std::shared_future<void> released = release.get_future().share();
+    qr_codes::testing::set_before_write([&] {
+        entered.set_value();
+        released.wait_for(5s);
+    });
+    std::thread writer([&] { pass(); });
+    const bool writing = entered.get_future().wait_for(5s) == std::future_status::ready;
+    const bool taken_while_writing = service::wait_for_rewrite(50ms);
+    release.set_value();
+    const bool taken_after_write = service::wait_for_rewrite(5000ms);
+    writer.join();
+    ASSERT_TRUE(writing);
+    EXPECT_FALSE(taken_while_writing);
+    EXPECT_TRUE(taken_after_write);
+    qr_codes::testing::set_before_write({});
+    EXPECT_EQ(read_file("qrcodes.csv"), after);
+
+    // After shutdown has begun, a pass still asks the server but never truncates the file.
+    write_file("qrcodes.csv", before);
+    server().clear_requests();
+    std::atomic<bool> finished{false};
+    std::thread late([&] {
+        pass();
+        finished = true;
+    });
+    const bool asked = wait_until([&] { return !server().requests().empty(); });
+    std::this_thread::sleep_for(300ms);
+    const bool blocked = !finished && read_file("qrcodes.csv") == before;
+    qr_codes::testing::reopen_rewrites();
+    late.join();
+
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(blocked);
+    EXPECT_EQ(read_file("qrcodes.csv"), after);
+}
+
+}  // namespace
+}  // namespace velmora
