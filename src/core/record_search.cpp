@@ -1,5 +1,7 @@
 #include "core/record_search.h"
 
+#include "core/utf8.h"
+
 #include <locale.h>
 #include <wctype.h>
 
@@ -15,40 +17,6 @@ namespace {
 locale_t utf8_locale() {
     static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
     return locale;
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xc0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xe0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    }
-}
-
-// Length of the valid UTF-8 sequence at `i` with its code point, or 0 for an invalid byte.
-std::size_t decode(std::string_view s, std::size_t i, char32_t& cp) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    const std::size_t len = (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xe ? 3 : (b0 >> 3) == 0x1e ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return 0;
-    cp = len == 2 ? (b0 & 0x1f) : len == 3 ? (b0 & 0x0f) : (b0 & 0x07);
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xc0) != 0x80) return 0;
-        cp = (cp << 6) | (b & 0x3f);
-    }
-    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return 0;
-    return len;
 }
 
 char32_t lower_code_point(char32_t cp, locale_t locale) {
@@ -76,7 +44,7 @@ void append_lower(std::string& out, std::string_view utf8) {
             continue;
         }
         char32_t cp = 0;
-        const std::size_t len = decode(utf8, i, cp);
+        const std::size_t len = utf8::decode(utf8, i, cp);
         if (len == 0) {
             dst[written++] = static_cast<char>(c);  // not UTF-8: kept as it is
             ++i;
@@ -88,7 +56,7 @@ void append_lower(std::string& out, std::string_view utf8) {
             written += len;
         } else {
             std::string encoded;
-            append_utf8(encoded, lowered);
+            utf8::append(encoded, lowered);
             if (encoded.size() > len) {
                 // A few lower-case letters take more bytes than their capitals.
                 out.resize(out.size() + encoded.size() - len);

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/utf8.h"
+
 namespace velmora {
 namespace {
 
@@ -28,22 +30,6 @@ bool shown_escaped(char32_t cp) {
     if (cp >= 0xe000 && cp <= 0xf8ff) return true;
     if ((cp >= 0xe0000 && cp <= 0xe00ff) || cp >= 0xf0000) return true;  // tags, private use planes
     return false;
-}
-
-// Decodes one UTF-8 sequence at `i`; 0 as length for an invalid byte.
-std::size_t decode(std::string_view s, std::size_t i, char32_t& cp) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    std::size_t len = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xe ? 3 : (b0 >> 3) == 0x1e ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return 0;
-    cp = len == 1 ? b0 : len == 2 ? (b0 & 0x1f) : len == 3 ? (b0 & 0x0f) : (b0 & 0x07);
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xc0) != 0x80) return 0;
-        cp = (cp << 6) | (b & 0x3f);
-    }
-    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return 0;
-    return len;
 }
 
 void append_escape(std::string& out, char32_t cp) {
@@ -103,7 +89,7 @@ void append_quoted(std::string& out, std::string_view text) {
             continue;
         }
         char32_t cp = 0;
-        const std::size_t len = decode(text, i, cp);
+        const std::size_t len = utf8::decode(text, i, cp);
         if (len == 0) {
             out += c;  // not UTF-8: passed through as it is
             ++i;

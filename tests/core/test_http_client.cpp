@@ -18,6 +18,7 @@
 
 #include "core/http_client.h"
 #include "support/fake_proxy.h"
+#include "support/server_test.h"
 #include "support/standin_server.h"
 #include "support/test_util.h"
 
@@ -29,23 +30,13 @@ using testing::FakeProxy;
 using testing::ScopedEnv;
 using testing::StandinServer;
 
-class HttpClientServer : public ::testing::Test {
+class HttpClientServer : public testing::ServerTest {
 protected:
-    static void SetUpTestSuite() { server_ = std::make_unique<StandinServer>(); }
-    static void TearDownTestSuite() { server_.reset(); }
-    void SetUp() override {
-        server().clear_faults();
-        server().clear_requests();
-    }
-    static StandinServer& server() { return *server_; }
     static json only_request() {
         const json log = server().requests();
         EXPECT_EQ(log.size(), 1u) << log.dump();
         return log.empty() ? json::object() : log.at(0);
     }
-
-private:
-    static inline std::unique_ptr<StandinServer> server_;
 };
 
 template <typename Row>

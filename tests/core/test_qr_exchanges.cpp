@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/qr_exchanges.h"
+#include "support/server_test.h"
 #include "support/standin_server.h"
 
 namespace velmora {
@@ -46,27 +47,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- exchanges with the server ---------------------------------------------------------------
 
-class QrExchanges : public ::testing::Test {
+class QrExchanges : public testing::ServerTest {
 protected:
-    static void SetUpTestSuite() { server_ = std::make_unique<StandinServer>(); }
-    static void TearDownTestSuite() { server_.reset(); }
-    void SetUp() override {
-        server().clear_faults();
-        server().clear_requests();
-    }
-
-    static StandinServer& server() { return *server_; }
     static std::string lookup_url(const std::string& code) {
         return server().url() + "/api/qr-codes/find-by-qrcode/" + code;
     }
 
     HttpClient client{Proxies{}, std::chrono::milliseconds(3000)};
-
-private:
-    static std::unique_ptr<StandinServer> server_;
 };
-
-std::unique_ptr<StandinServer> QrExchanges::server_;
 
 TEST_F(QrExchanges, CreationSendsTheBodyByteForByteWithBothHeaders) {
     const std::string code = "0d6f3b1e-7c2a-4e59-8b14-a3c9e5f70d21";

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/overview/message_dialog.h"
 #include "gui/overview/rv.h"
 #include "gui/shell/text_convert.h"
 
@@ -20,13 +21,7 @@ EntryPopup::EntryPopup(RV* rv, const QString& title, int content_height)
     outer->setContentsMargins(24, 24, 24, 16);
     outer->setSpacing(8);
 
-    auto* title_label = new QLabel(title, this);
-    title_label->setObjectName("dialog_title");
-    QFont font = title_label->font();
-    font.setPixelSize(20);
-    font.setBold(true);
-    title_label->setFont(font);
-    outer->addWidget(title_label);
+    outer->addWidget(make_dialog_title(title, this));
 
     auto* content = new QWidget(this);
     content->setObjectName("form_content");

@@ -9,6 +9,16 @@
 
 namespace velmora::gui {
 
+QLabel* make_dialog_title(const QString& title, QWidget* parent) {
+    auto* label = new QLabel(title, parent);
+    label->setObjectName("dialog_title");
+    QFont font = label->font();
+    font.setPixelSize(20);
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
 MessageDialog::MessageDialog(QWidget* parent, const QString& title, const QString& text)
     : QDialog(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -18,13 +28,7 @@ MessageDialog::MessageDialog(QWidget* parent, const QString& title, const QStrin
     layout->setContentsMargins(24, 24, 24, 16);
     layout->setSpacing(16);
 
-    auto* title_label = new QLabel(title, this);
-    title_label->setObjectName("dialog_title");
-    QFont font = title_label->font();
-    font.setPixelSize(20);
-    font.setBold(true);
-    title_label->setFont(font);
-    layout->addWidget(title_label);
+    layout->addWidget(make_dialog_title(title, this));
 
     auto* text_label = new QLabel(text, this);
     text_label->setObjectName("dialog_text");

@@ -5,9 +5,13 @@
 #include <QString>
 
 class QHBoxLayout;
+class QLabel;
 class QPushButton;
 
 namespace velmora::gui {
+
+// The bold title line at the top of our dialogs.
+QLabel* make_dialog_title(const QString& title, QWidget* parent);
 
 // A small dialog with a title, a text and a row of flat buttons. It is opened with open() and
 // deletes itself when closed. Without `escape_closes`, only its own buttons close it.
