@@ -94,9 +94,19 @@ bool sync_to_disk(int fd, int& error) {
 }  // namespace
 
 LockedFile::LockedFile(const std::filesystem::path& path, Mode mode) : path_(path), mode_(mode) {
-    do {
-        fd_ = ::open(path.c_str(), open_flags(mode), 0666);
-    } while (fd_ < 0 && errno == EINTR);
+    auto open_with = [&](int flags) {
+        do {
+            fd_ = ::open(path.c_str(), flags, 0666);
+        } while (fd_ < 0 && errno == EINTR);
+    };
+    if (mode == Mode::Read) {
+        // On a network share flock becomes an fcntl lock, whose exclusive form needs a file
+        // open for writing; a reader without write access still gets the file.
+        open_with(O_RDWR | O_CLOEXEC);
+        if (fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) open_with(open_flags(mode));
+    } else {
+        open_with(open_flags(mode));
+    }
     if (fd_ < 0) throw_open_error(path_, errno);
     try {
         lock_exclusive(fd_, path_);
@@ -186,7 +196,10 @@ void LockedFile::append(std::string_view content) {
         if (n < 0) {
             if (errno == EINTR) continue;
             error = errno;
-            if (done > 0 && ::ftruncate(fd_, info.st_size) == 0) { int ignored = 0; sync_to_disk(fd_, ignored); };
+            if (done > 0 && ::ftruncate(fd_, info.st_size) == 0) {
+                int ignored = 0;
+                sync_to_disk(fd_, ignored);
+            }
             throw_io_error(path_, "geschrieben", error);
         }
         done += static_cast<std::size_t>(n);
