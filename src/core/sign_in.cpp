@@ -2,7 +2,7 @@
 
 namespace velmora {
 namespace {
-std::string text_member(const nlohmann::json& object, const char* name) {
+std::string text_member(const nlohmann::ordered_json& object, const char* name) {
     auto it = object.find(name);
     return (it != object.end() && it->is_string()) ? it->get<std::string>() : std::string();
 }
@@ -27,7 +27,7 @@ SignInOutcome sign_in(const std::string& url, const Proxies& proxies, const std:
         outcome.kind = SignInOutcome::Kind::Refused;
         return outcome;
     }
-    nlohmann::json answer = nlohmann::json::parse(response.body, nullptr, false);
+    nlohmann::ordered_json answer = nlohmann::ordered_json::parse(response.body, nullptr, false);
     if (answer.is_discarded()) {
         outcome.kind = SignInOutcome::Kind::NotJson;
         return outcome;

@@ -24,7 +24,7 @@ struct SignInOutcome {
     std::string body;
     std::string error;            // for NoConnection / Timeout; never holds the password
     std::string token;            // Success only
-    nlohmann::json answer_without_token;
+    nlohmann::ordered_json answer_without_token;  // members in the order received
     std::string firstname, lastname, telephone;  // from `user`; empty when missing or no text
 };
 
