@@ -82,6 +82,23 @@ bool write_all_at(int fd, std::string_view content, off_t offset, int& error) {
     return true;
 }
 
+// Reads up to `count` bytes at `offset` into `buffer`, going on after short reads; fewer
+// only at the end of the file.
+std::size_t read_all_at(int fd, char* buffer, std::size_t count, off_t offset,
+                        const std::filesystem::path& path) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd, buffer + done, count - done, offset + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw_io_error(path, "gelesen", errno);
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
 bool sync_to_disk(int fd, int& error) {
     while (::fsync(fd) != 0) {
         if (errno == EINTR) continue;
@@ -131,14 +148,11 @@ std::string LockedFile::read_all() {
     std::string content(capacity, '\0');
     std::size_t done = 0;
     for (;;) {
-        if (done == content.size()) content.resize(content.size() * 2);
-        const ssize_t n = ::pread(fd_, content.data() + done, content.size() - done, static_cast<off_t>(done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw_io_error(path_, "gelesen", errno);
-        }
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
+        const std::size_t n = read_all_at(fd_, content.data() + done, content.size() - done,
+                                          static_cast<off_t>(done), path_);
+        done += n;
+        if (done < content.size()) break;
+        content.resize(content.size() * 2);
     }
     content.resize(done);
     return content;
@@ -150,29 +164,17 @@ std::string LockedFile::read_last(std::size_t count) {
     const auto size = static_cast<std::size_t>(info.st_size);
     const std::size_t wanted = count < size ? count : size;
     std::string tail(wanted, '\0');
-    std::size_t done = 0;
-    while (done < wanted) {
-        const ssize_t n = ::pread(fd_, tail.data() + done, wanted - done,
-                                  static_cast<off_t>(size - wanted + done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw_io_error(path_, "gelesen", errno);
-        }
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    tail.resize(done);
+    tail.resize(read_all_at(fd_, tail.data(), wanted, static_cast<off_t>(size - wanted), path_));
     return tail;
 }
 
-void LockedFile::replace_all(std::string_view content) {
+void LockedFile::replace_all(std::string_view content, std::string_view previous) {
     // With O_APPEND every write would land at the end instead of at offset 0.
     if (mode_ == Mode::Append) throw std::logic_error("LockedFile::replace_all needs Mode::ReadWrite");
-    // Kept to put back if the new content cannot be written whole (a full disk, say).
-    const std::string previous = read_all();
     int error = 0;
     if (::ftruncate(fd_, 0) != 0) throw_io_error(path_, "geleert", errno);
     if (!write_all_at(fd_, content, 0, error)) {
+        // The new content did not fit (a full disk, say): the old one goes back.
         int ignored = 0;
         if (::ftruncate(fd_, 0) == 0 && write_all_at(fd_, previous, 0, ignored)) {
             sync_to_disk(fd_, ignored);

@@ -4,8 +4,9 @@
 // opening, waiting until it is granted, and released before the file is closed.
 //
 //   LockedFile file(path, LockedFile::Mode::ReadWrite);   // opens, then locks
-//   auto rows = csv::parse(file.read_all());
-//   file.replace_all(csv::format(rows));                  // truncate + one write + flush
+//   const std::string text = file.read_all();
+//   auto rows = csv::parse(text);
+//   file.replace_all(csv::format(rows), text);            // truncate + one write + flush
 //
 // Nothing is ever truncated before the complete new content is in hand.
 #include <cstddef>
@@ -44,9 +45,9 @@ public:
 
     // The whole content from the start of the file.
     std::string read_all();
-    // Truncates, writes `content` in one go from the start and flushes it to disk. If the write
-    // fails, the previous content is put back before the FileError leaves. ReadWrite mode only.
-    void replace_all(std::string_view content);
+    // Truncates, writes `content` in one go from the start and flushes it to disk. `previous` is
+    // what this lock read: it is put back when the new content cannot be written whole.
+    void replace_all(std::string_view content, std::string_view previous);
     // Writes `content` at the end of the file and flushes it to disk; a write that fails half-way
     // is cut off again.
     void append(std::string_view content);

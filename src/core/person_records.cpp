@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/csv_file.h"
 #include "core/file_lock.h"
 
 namespace velmora::person_records {
@@ -60,14 +61,15 @@ int last_position(const csv::Row& headers, const std::string& name) {
 template <typename Change>
 void rewrite(const std::filesystem::path& file, Change&& change) {
     LockedFile locked(file, LockedFile::Mode::ReadWrite);
-    std::vector<csv::Row> rows = csv::parse(locked.read_all());
+    const std::string previous = locked.read_all();
+    std::vector<csv::Row> rows = csv::parse(previous);
     if (rows.empty()) {
         // No header row to write back; the edit cannot belong to any record here.
         throw FileError("Die Datei " + file.string() + " ist leer, sie enthält keine Kopfzeile.");
     }
     const csv::Row& headers = rows.front();
     for (std::size_t i = 1; i < rows.size(); ++i) change(headers, rows[i]);
-    locked.replace_all(csv::format(rows));
+    locked.replace_all(csv::format(rows), previous);
 }
 
 }  // namespace
@@ -109,14 +111,7 @@ RecordMapping find_record(const std::filesystem::path& file, const std::string& 
     return {};
 }
 
-void append(const std::filesystem::path& file, const csv::Row& row) {
-    LockedFile locked(file, LockedFile::Mode::Append);
-    std::string content = csv::format_row(row);
-    // A last line without its line break would swallow the new row.
-    const std::string last = locked.read_last(1);
-    if (!last.empty() && last != "\n" && last != "\r") content.insert(0, "\r\n");
-    locked.append(content);
-}
+void append(const std::filesystem::path& file, const csv::Row& row) { csv::append_row(file, row); }
 
 void replace_record(const std::filesystem::path& file, const csv::Row& updated) {
     rewrite(file, [&](const csv::Row&, csv::Row& row) {

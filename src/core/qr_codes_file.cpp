@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/csv_file.h"
 #include "core/file_lock.h"
 
 namespace velmora::qr_codes {
@@ -112,14 +113,7 @@ CsvTable load(const std::filesystem::path& file) {
     return to_table(csv::parse(text));
 }
 
-void append(const std::filesystem::path& file, const csv::Row& row) {
-    LockedFile locked(file, LockedFile::Mode::Append);
-    std::string text = csv::format_row(row);
-    // A last line without its line end (edited by hand) would otherwise swallow the new row.
-    const std::string last = locked.read_last(1);
-    if (!last.empty() && last != "\n" && last != "\r") text.insert(0, "\r\n");
-    locked.append(text);
-}
+void append(const std::filesystem::path& file, const csv::Row& row) { csv::append_row(file, row); }
 
 void rewrite_states(const std::filesystem::path& file, const UsedStates& states) {
     LockedFile locked(file, LockedFile::Mode::ReadWrite);
@@ -140,7 +134,7 @@ void rewrite_states(const std::filesystem::path& file, const UsedStates& states)
         hook = before_write_hook();
     }
     if (hook) hook();
-    locked.replace_all(content);
+    locked.replace_all(content, old_content);
 }
 
 bool close_rewrites(std::chrono::milliseconds limit) {

@@ -75,7 +75,7 @@ TEST_F(LockedFileTest, SecondProcessWaitsUntilTheLockIsReleased) {
 
     EXPECT_FALSE(readable_within(pipe_fds[0], std::chrono::milliseconds(300)))
         << "the other process got the lock while it was held";
-    holder->replace_all("UUID\r\nvorher\r\n");
+    holder->replace_all("UUID\r\nvorher\r\n", holder->read_all());
     holder.reset();  // unlock, close
 
     EXPECT_TRUE(readable_within(pipe_fds[0], std::chrono::milliseconds(10000)));
@@ -129,7 +129,7 @@ TEST_F(LockedFileTest, ReplaceAllTruncatesAndAppendGoesToTheEnd) {
     write_file(file, "eine lange alte Zeile\r\nnoch eine\r\n");
     LockedFile f(file, LockedFile::Mode::ReadWrite);
     EXPECT_EQ(f.read_all(), "eine lange alte Zeile\r\nnoch eine\r\n");
-    f.replace_all("kurz\r\n");
+    f.replace_all("kurz\r\n", "eine lange alte Zeile\r\nnoch eine\r\n");
     EXPECT_EQ(f.read_all(), "kurz\r\n");
     EXPECT_EQ(f.read_last(2), "\r\n");
     EXPECT_EQ(f.read_last(100), "kurz\r\n");
@@ -162,7 +162,7 @@ TEST_F(LockedFileTest, FailedRewritePutsThePreviousContentBack) {
     LockedFile f(file, LockedFile::Mode::ReadWrite);
     {
         FileSizeLimit limit(30);
-        EXPECT_THROW(f.replace_all(std::string(100, 'n')), FileError);
+        EXPECT_THROW(f.replace_all(std::string(100, 'n'), f.read_all()), FileError);
     }
     EXPECT_EQ(read_file(file), "UUID;Ort\r\nx;Wendmar\r\n");
 }
