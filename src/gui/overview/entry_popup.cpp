@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "gui/overview/message_dialog.h"
+#include "gui/shell/message_dialog.h"
 #include "gui/overview/rv.h"
 #include "gui/shell/text_convert.h"
 

@@ -1,4 +1,4 @@
-#include "gui/overview/message_dialog.h"
+#include "gui/shell/message_dialog.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -30,21 +30,59 @@ MessageDialog::MessageDialog(QWidget* parent, const QString& title, const QStrin
 
     layout->addWidget(make_dialog_title(title, this));
 
-    auto* text_label = new QLabel(text, this);
-    text_label->setObjectName("dialog_text");
-    text_label->setWordWrap(true);
-    layout->addWidget(text_label);
+    if (!text.isEmpty()) {
+        auto* text_label = new QLabel(text, this);
+        text_label->setObjectName("dialog_text");
+        text_label->setWordWrap(true);
+        layout->addWidget(text_label);
+    }
+
+    content_ = new QVBoxLayout;
+    content_->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(content_);
 
     buttons_ = new QHBoxLayout;
     buttons_->addStretch(1);
     layout->addLayout(buttons_);
 
-    // 40 % of the window's width, the height from the content.
+    apply_width();
+}
+
+void MessageDialog::set_width_share(double share) {
+    width_share_ = share;
+    fixed_width_ = 0;
+    apply_width();
+}
+
+void MessageDialog::set_fixed_content_width(int fixed_width) {
+    fixed_width_ = fixed_width;
+    apply_width();
+}
+
+// The height comes from the content.
+void MessageDialog::apply_width() {
+    if (fixed_width_ > 0) {
+        setFixedWidth(fixed_width_);
+        return;
+    }
     int width = 400;
+    QWidget* parent = parentWidget();
     if (parent != nullptr && parent->window()->width() > 0) {
-        width = qMax(320, parent->window()->width() * 4 / 10);
+        width = qMax(320, static_cast<int>(parent->window()->width() * width_share_));
     }
     setFixedWidth(width);
+}
+
+QPushButton* MessageDialog::add_keep_open_button(const QString& text,
+                                                 std::function<void()> action) {
+    auto* button = new QPushButton(text, this);
+    button->setFlat(true);
+    button->setAutoDefault(false);
+    buttons_->addWidget(button);
+    connect(button, &QPushButton::clicked, this, [action = std::move(action)] {
+        if (action) action();
+    });
+    return button;
 }
 
 QPushButton* MessageDialog::add_button(const QString& text, std::function<void()> action) {
