@@ -19,6 +19,9 @@ void apply_theme(QApplication& app) {
     app.setStyleSheet(
         "QLineEdit { border: 1px solid #9e9e9e; border-radius: 4px; padding: 2px 6px; background: white; }"
         "QLineEdit:focus { border: 2px solid #009688; }"
+        // The outlined field draws its own frame and label.
+        "velmora--gui--OutlinedTextField, velmora--gui--OutlinedTextField:focus"
+        "  { border: none; padding: 0px; background: transparent; }"
         "QPushButton { background: #009688; color: white; border: none; border-radius: 4px;"
         "  padding: 8px 16px; font-weight: bold; }"
         "QPushButton:pressed { background: #00796b; }"

@@ -1,4 +1,5 @@
 // The add and edit forms against the real person records file with its real lock.
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -104,10 +105,11 @@ private slots:
         QCOMPARE(dialog_text(alert), "Bitte füllen Sie das Feld '" + column + "' aus.");
         QCOMPARE(dir_->persons_bytes(), before);
 
-        // Escape does not close the alert, OK does; the form keeps its texts.
-        QTest::keyClick(alert, Qt::Key_Escape);
+        // A click beside the alert does not close it; OK does (Escape presses it); the form
+        // keeps its texts.
+        QTest::mouseClick(alert->parentWidget(), Qt::LeftButton, {}, QPoint(2, 2));
         QVERIFY(alert->isVisible());
-        QVERIFY(click_button(alert, "OK"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(find_window("alert_dialog") == nullptr);
         QVERIFY(popup->isVisible());
         QCOMPARE(popup->text_inputs()[0].second->text(), texts[0]);

@@ -13,6 +13,8 @@ constexpr int kFormWidth = 700;
 constexpr int kFormHeight = 250;
 constexpr int kMargin = 24;
 constexpr int kSpacing = 12;
+// Taller than the 30 px of a bare line, so the hint has room as a label in the frame.
+constexpr int kFieldHeight = 44;
 }  // namespace
 
 LoginScreen::LoginScreen(bool remember_checked, QWidget* parent) : Screen(parent) {
@@ -28,16 +30,14 @@ LoginScreen::LoginScreen(bool remember_checked, QWidget* parent) : Screen(parent
     QPixmap logo("res/img/logo.png");
     if (!logo.isNull()) logo_->setPixmap(logo.scaled(200, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
-    username_entry_ = new QLineEdit(form_);
+    username_entry_ = new OutlinedTextField("Benutzername eingeben", form_);
     username_entry_->setObjectName("username_entry");
-    username_entry_->setPlaceholderText("Benutzername eingeben");
-    username_entry_->setFixedSize(300, 30);
+    username_entry_->setFixedSize(300, kFieldHeight);
 
-    password_entry_ = new QLineEdit(form_);
+    password_entry_ = new OutlinedTextField("Passwort eingeben", form_);
     password_entry_->setObjectName("password_entry");
-    password_entry_->setPlaceholderText("Passwort eingeben");
     password_entry_->setEchoMode(QLineEdit::Password);
-    password_entry_->setFixedSize(300, 30);
+    password_entry_->setFixedSize(300, kFieldHeight);
 
     remember_username_ = new QCheckBox(form_);
     remember_username_->setObjectName("remember_username");
@@ -75,7 +75,7 @@ void LoginScreen::resizeEvent(QResizeEvent* event) {
 
 void LoginScreen::place_children() {
     const int button_height = login_button_->sizeHint().height();
-    const int content = 200 + 30 + 30 + 40 + 40 + 4 * kSpacing;
+    const int content = 200 + 2 * kFieldHeight + 40 + 40 + 4 * kSpacing;
     const int container_height = std::max(kFormHeight, content + 2 * kMargin);
     const int left = (width() - kFormWidth) / 2;
     const int form_bottom = (height() + kFormHeight) / 2;
@@ -89,9 +89,9 @@ void LoginScreen::place_children() {
     y -= kSpacing + 40;
     remember_username_->move(row_left, y);
     remember_label_->move(row_left + 100, y);
-    y -= kSpacing + 30;
+    y -= kSpacing + kFieldHeight;
     password_entry_->move(row_left, y);
-    y -= kSpacing + 30;
+    y -= kSpacing + kFieldHeight;
     username_entry_->move(row_left, y);
     y -= kSpacing + 200;
     logo_->move((kFormWidth - 200) / 2, y);

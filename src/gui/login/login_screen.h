@@ -1,10 +1,10 @@
 #pragma once
 #include <QCheckBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 
+#include "gui/shell/outlined_text_field.h"
 #include "gui/shell/screen.h"
 
 namespace velmora::gui {
@@ -22,8 +22,8 @@ public:
     // [USER] username when [USER] remember reads true, else the empty text.
     QString load_username() const;
 
-    QLineEdit* username_entry() const { return username_entry_; }
-    QLineEdit* password_entry() const { return password_entry_; }
+    OutlinedTextField* username_entry() const { return username_entry_; }
+    OutlinedTextField* password_entry() const { return password_entry_; }
     QCheckBox* remember_checkbox() const { return remember_username_; }
     QPushButton* login_button() const { return login_button_; }
     QToolButton* settings_button() const { return settings_button_; }
@@ -40,8 +40,8 @@ private:
 
     QWidget* form_ = nullptr;
     QLabel* logo_ = nullptr;
-    QLineEdit* username_entry_ = nullptr;
-    QLineEdit* password_entry_ = nullptr;
+    OutlinedTextField* username_entry_ = nullptr;
+    OutlinedTextField* password_entry_ = nullptr;
     QCheckBox* remember_username_ = nullptr;
     QLabel* remember_label_ = nullptr;
     QPushButton* login_button_ = nullptr;

@@ -1,28 +1,17 @@
 #include "gui/overview/entry_popup.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "gui/shell/message_dialog.h"
+#include "gui/shell/outlined_text_field.h"
 #include "gui/overview/rv.h"
 #include "gui/shell/text_convert.h"
 
 namespace velmora::gui {
 
 EntryPopup::EntryPopup(RV* rv, const QString& title, int content_height)
-    : QDialog(rv), rv_(rv) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(title);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 24, 24, 16);
-    outer->setSpacing(8);
-
-    outer->addWidget(make_dialog_title(title, this));
-
+    : MessageDialog(rv, title, QString()), rv_(rv) {
     auto* content = new QWidget(this);
     content->setObjectName("form_content");
     content->setFixedSize(400, content_height);
@@ -30,32 +19,26 @@ EntryPopup::EntryPopup(RV* rv, const QString& title, int content_height)
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(10);
     for (const auto& column : rv->columns()) {
-        auto* field = new QLineEdit(content);
+        auto* field = new OutlinedTextField(qs("Geben Sie " + column + " ein"), content);
         field->setObjectName(qs("field_" + column));
-        field->setPlaceholderText(qs("Geben Sie " + column + " ein"));
         field->setFixedHeight(40);
         layout->addWidget(field);
         text_inputs_.emplace_back(column, field);
     }
     layout->addStretch(1);
-    outer->addWidget(content);
+    content_layout()->addWidget(content);
+    // The card is as wide as the content box and its margins.
+    set_fixed_content_width(400 + 2 * 24);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cancel_button_ = new QPushButton(QStringLiteral("Abbrechen"), this);
-    cancel_button_->setFlat(true);
-    cancel_button_->setAutoDefault(false);
-    save_button_ = new QPushButton(QStringLiteral("Speichern"), this);
-    save_button_->setAutoDefault(false);
+    cancel_button_ = add_button(QStringLiteral("Abbrechen"));
+    save_button_ = add_keep_open_button(QStringLiteral("Speichern"), {});
+    save_button_->setFlat(false);
+    save_button_->setObjectName("save_button");
     save_button_->setFixedHeight(40);
     save_button_->setStyleSheet(QStringLiteral(
         "QPushButton { background-color: rgb(0, 0, 255); color: white; border: none;"
-        " border-radius: 4px; padding: 0px 16px; }"));
-    buttons->addWidget(cancel_button_);
-    buttons->addWidget(save_button_);
-    outer->addLayout(buttons);
-
-    connect(cancel_button_, &QPushButton::clicked, this, &EntryPopup::dismiss_dialog);
+        " border-radius: 4px; padding: 0px 16px; }"
+        "QPushButton:focus { border: 2px solid #82b1ff; }"));
     connect(save_button_, &QPushButton::pressed, this, [this] { save_entry(); });
 }
 

@@ -3,8 +3,9 @@
 #include <utility>
 #include <vector>
 
-#include <QDialog>
 #include <QPointer>
+
+#include "gui/shell/message_dialog.h"
 
 class QLineEdit;
 class QPushButton;
@@ -13,10 +14,11 @@ namespace velmora::gui {
 
 class RV;
 
-// What the add and the edit form share: a title, a 400 px wide content box with one text field
-// per column in column order, and the buttons "Abbrechen" and "Speichern" (acting on press).
-// The form is opened with open() and deleted when it closes.
-class EntryPopup : public QDialog {
+// What the add and the edit form share: a title, a 400 px wide content box with one outlined
+// text field per column in column order, and the buttons "Abbrechen" and "Speichern" (acting on
+// press; Enter presses it, Escape presses "Abbrechen"). The form is opened with open() and
+// deleted when it closes.
+class EntryPopup : public MessageDialog {
     Q_OBJECT
 public:
     using TextInputs = std::vector<std::pair<std::string, QLineEdit*>>;

@@ -19,7 +19,7 @@ MessageDialog* show_file_locked_dialog(QWidget* parent, std::function<void()> re
 MessageDialog* show_alert_dialog(QWidget* parent, const QString& message) {
     auto* dialog = new MessageDialog(parent, QStringLiteral("Fehlende Daten"), message);
     dialog->setObjectName("alert_dialog");
-    dialog->set_escape_closes(false);
+    // Only its button closes it; Escape and Enter press "OK".
     dialog->add_button(QStringLiteral("OK"));
     dialog->open();
     return dialog;

@@ -83,6 +83,12 @@ QWidget* find_window(const QString& object_name) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->isVisible() && w->objectName() == object_name) return w;
     }
+    // Dialogs are cards inside the main window.
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (qobject_cast<QDialog*>(w) != nullptr && w->isVisible() && w->objectName() == object_name) {
+            return w;
+        }
+    }
     return nullptr;
 }
 
@@ -112,7 +118,7 @@ bool click_button(QWidget* parent, const QString& text) {
 void close_all_windows() {
     for (int round = 0; round < 5; ++round) {
         bool any = false;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
+        for (QWidget* w : QApplication::allWidgets()) {
             if (!w->isVisible()) continue;
             if (qobject_cast<QMenu*>(w) != nullptr) {
                 w->hide();  // menus belong to their widgets and are reused

@@ -53,7 +53,7 @@ private:
 // A handful of persons with umlauts, blanks and a comma inside a cell.
 std::vector<csv::Row> sample_persons();
 
-// The visible top-level widget (dialog, menu) with this object name, or nullptr.
+// The visible top-level widget (dialog, menu) or in-window dialog with this object name, or nullptr.
 QWidget* find_window(const QString& object_name);
 // Waits (bounded) until such a widget is visible.
 QWidget* wait_for_window(const QString& object_name, int timeout_ms = 3000);
