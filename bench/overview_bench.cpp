@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
     }
     QCoreApplication::processEvents();
     set_line_sink(previous);
-    last_uuid = screen->rv()->original_data().back().front();
+    last_uuid = std::string(screen->rv()->original_data().back().front());
     const long rss_loaded = peak_rss_kb();
     std::printf("file: %d records, %.1f MB; peak RSS before the overview %.1f MB, with the overview "
                 "loaded and shown %.1f MB\n",

@@ -53,7 +53,7 @@ struct Fixture {
     std::filesystem::path file = dir / "personen.csv";
     std::string last_uuid;
     std::size_t bytes = 0;
-    CsvTable table;
+    PersonTable table;
     RecordSearch search;
 
     Fixture() {
@@ -103,7 +103,7 @@ std::vector<std::string> texts(std::initializer_list<std::pair<const char*, cons
 void BM_LoadAndIndex(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
-        CsvTable table = pr::load(f.file);
+        PersonTable table = pr::load(f.file);
         RecordSearch search(table.headers, kColumns);
         search.reset(table.rows);
         benchmark::DoNotOptimize(search);

@@ -27,6 +27,8 @@ public:
     explicit Reader(std::string_view text) : text_(text) {}
     // Fills `row` with the next row (a blank line gives no cells); false at the end of the text.
     bool next(Row& row);
+    // Bytes of the text consumed so far: every row returned lies before this position.
+    std::size_t position() const { return pos_; }
 
 private:
     std::string_view text_;

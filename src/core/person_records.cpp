@@ -9,19 +9,6 @@
 namespace velmora::person_records {
 namespace {
 
-CsvTable parse_table(std::string_view content) {
-    CsvTable table;
-    csv::Reader reader(content);
-    if (!reader.next(table.headers)) return table;
-    csv::Row row;
-    while (reader.next(row)) {
-        const std::size_t cells = row.size();
-        table.rows.push_back(std::move(row));
-        row.reserve(cells);  // the next row most likely has as many
-    }
-    return table;
-}
-
 // Maps rows by a header row the way a dict is built from (name, cell) pairs: a repeated header
 // name keeps its first place and takes the later value. Cells beyond the header are left out, a
 // missing cell maps to the empty text. The keys are laid out once; each row only sets values.
@@ -74,13 +61,15 @@ void rewrite(const std::filesystem::path& file, Change&& change) {
 
 }  // namespace
 
-CsvTable load(const std::filesystem::path& file) {
+PersonTable load(const std::filesystem::path& file) {
     std::string content;
     {
         LockedFile locked(file, LockedFile::Mode::Read);
         content = locked.read_all();
     }
-    return parse_table(content);
+    PersonTable table;
+    table.rows = CellTable::read_csv(std::move(content), table.headers);
+    return table;
 }
 
 RecordMapping find_record(const std::filesystem::path& file, const std::string& uuid,

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/cell_table.h"
 #include "core/csv.h"
 
 namespace velmora {
@@ -20,13 +21,19 @@ struct CsvTable {
     std::vector<csv::Row> rows;    // data rows in file order
 };
 
+// The person records as the overview holds them: the cells share one buffer.
+struct PersonTable {
+    csv::Row headers;  // empty for an empty file
+    CellTable rows;    // data rows in file order
+};
+
 namespace person_records {
 
 inline const std::vector<std::string> kColumns = {"Anrede",     "Vorname", "Nachname",    "Strasse",
                                                   "Hausnummer", "Ort",     "Postleitzahl"};
 
 // Throws FileError (missing or unreadable file), LockException.
-CsvTable load(const std::filesystem::path& file);
+PersonTable load(const std::filesystem::path& file);
 
 // Reads rows as mappings keyed by the header row until the row whose `UUID` equals `uuid`;
 // `on_row` sees each mapping read, the found one included. Empty mapping when not found.

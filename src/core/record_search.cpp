@@ -79,19 +79,23 @@ std::string unicode_lower(std::string_view utf8) {
     return out;
 }
 
-void RecordSearch::Column::set(std::size_t row, std::string_view cell) {
-    const std::size_t at = text.size();
+void RecordSearch::Column::append(std::string_view cell) {
     append_lower(text, cell);
     if (text.size() > UINT32_MAX) throw std::length_error("RecordSearch: zu viele Daten");
-    const auto b = static_cast<std::uint32_t>(at);
-    const auto l = static_cast<std::uint32_t>(text.size() - at);
-    if (row == begin.size()) {
-        begin.push_back(b);
-        length.push_back(l);
-    } else {
-        begin[row] = b;
-        length[row] = l;
+    end.push_back(static_cast<std::uint32_t>(text.size()));
+}
+
+void RecordSearch::Column::replace(std::size_t row, std::string_view cell) {
+    const std::string lowered = unicode_lower(cell);
+    const std::string_view old = this->cell(row);
+    const auto begin = static_cast<std::size_t>(old.data() - text.data());
+    if (text.size() - old.size() + lowered.size() > UINT32_MAX) {
+        throw std::length_error("RecordSearch: zu viele Daten");
     }
+    const auto grown = static_cast<std::uint32_t>(lowered.size());
+    const auto shrunk = static_cast<std::uint32_t>(old.size());
+    text.replace(begin, old.size(), lowered);
+    for (std::size_t r = row; r < end.size(); ++r) end[r] = end[r] - shrunk + grown;
 }
 
 RecordSearch::RecordSearch(const csv::Row& headers, const std::vector<std::string>& columns) {
@@ -103,39 +107,61 @@ RecordSearch::RecordSearch(const csv::Row& headers, const std::vector<std::strin
     lower_.resize(columns.size());
 }
 
-void RecordSearch::add_cells(const csv::Row& row) {
+template <typename Row>
+void RecordSearch::set_cells(std::size_t index, const Row& row) {
     for (std::size_t c = 0; c < positions_.size(); ++c) {
         const int pos = positions_[c];
         if (pos < 0) continue;  // no column to search: nothing is stored
         const auto p = static_cast<std::size_t>(pos);
-        lower_[c].set(rows_, p < row.size() ? std::string_view(row[p]) : std::string_view());
+        const std::string_view cell = p < row.size() ? std::string_view(row[p]) : std::string_view();
+        if (index == rows_) {
+            lower_[c].append(cell);
+        } else {
+            lower_[c].replace(index, cell);
+        }
     }
-    ++rows_;
 }
 
-void RecordSearch::reset(const std::vector<csv::Row>& rows) {
+template <typename Rows>
+void RecordSearch::reset_rows(const Rows& rows) {
+    // Sized up front from the cells themselves: lower case seldom changes a cell's length, and
+    // growing a buffer of megabytes by doubling would hold both copies at once.
+    std::vector<std::size_t> bytes(positions_.size(), 0);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const auto& row = rows[r];
+        for (std::size_t c = 0; c < positions_.size(); ++c) {
+            const int pos = positions_[c];
+            if (pos >= 0 && static_cast<std::size_t>(pos) < row.size()) {
+                bytes[c] += std::string_view(row[static_cast<std::size_t>(pos)]).size();
+            }
+        }
+    }
     for (std::size_t c = 0; c < positions_.size(); ++c) {
         Column& column = lower_[c];
         column = Column();
         if (positions_[c] < 0) continue;
-        column.text.reserve(rows.size() * 12);  // a guess: most cells are short
-        column.begin.reserve(rows.size());
-        column.length.reserve(rows.size());
+        column.text.reserve(bytes[c] + bytes[c] / 64);
+        column.end.reserve(rows.size());
     }
     rows_ = 0;
-    for (const csv::Row& row : rows) add_cells(row);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        set_cells(rows_, rows[r]);
+        ++rows_;
+    }
 }
 
-void RecordSearch::append(const csv::Row& row) { add_cells(row); }
+void RecordSearch::reset(const std::vector<csv::Row>& rows) { reset_rows(rows); }
+
+void RecordSearch::reset(const CellTable& rows) { reset_rows(rows); }
+
+void RecordSearch::append(const csv::Row& row) {
+    set_cells(rows_, row);
+    ++rows_;
+}
 
 void RecordSearch::replace(std::size_t index, const csv::Row& row) {
     if (index >= rows_) throw std::out_of_range("RecordSearch::replace: no row " + std::to_string(index));
-    for (std::size_t c = 0; c < positions_.size(); ++c) {
-        const int pos = positions_[c];
-        if (pos < 0) continue;
-        const auto p = static_cast<std::size_t>(pos);
-        lower_[c].set(index, p < row.size() ? std::string_view(row[p]) : std::string_view());
-    }
+    set_cells(index, row);
 }
 
 std::vector<std::size_t> RecordSearch::filter(const std::vector<std::string>& texts) const {

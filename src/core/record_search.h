@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/cell_table.h"
 #include "core/csv.h"
 
 namespace velmora {
@@ -24,6 +25,7 @@ public:
     RecordSearch(const csv::Row& headers, const std::vector<std::string>& columns);
 
     void reset(const std::vector<csv::Row>& rows);
+    void reset(const CellTable& rows);
     void append(const csv::Row& row);
     void replace(std::size_t index, const csv::Row& row);
 
@@ -33,16 +35,23 @@ public:
     std::size_t size() const { return rows_; }
 
 private:
-    // The lower-case cells of one searched column, back to back; a replaced cell is written anew
-    // at the end. One buffer per column keeps a keystroke's scan in a few contiguous megabytes.
+    // The lower-case cells of one searched column, back to back in row order. One buffer per
+    // column keeps a keystroke's scan in a few contiguous megabytes; a replaced cell is spliced
+    // in place, which moves the ends of the rows after it.
     struct Column {
         std::string text;
-        std::vector<std::uint32_t> begin;
-        std::vector<std::uint32_t> length;
-        std::string_view cell(std::size_t row) const { return {text.data() + begin[row], length[row]}; }
-        void set(std::size_t row, std::string_view cell);
+        std::vector<std::uint32_t> end;  // per row; a row's cell starts where the one before ends
+        std::string_view cell(std::size_t row) const {
+            const std::uint32_t begin = row == 0 ? 0 : end[row - 1];
+            return {text.data() + begin, end[row] - begin};
+        }
+        void append(std::string_view cell);
+        void replace(std::size_t row, std::string_view cell);
     };
-    void add_cells(const csv::Row& row);
+    template <typename Rows>
+    void reset_rows(const Rows& rows);
+    template <typename Row>
+    void set_cells(std::size_t index, const Row& row);
 
     std::vector<int> positions_;  // column position in the header, -1 if absent
     std::vector<Column> lower_;   // per searched column

@@ -36,7 +36,7 @@ protected:
 
 TEST_F(PersonRecordsTest, LoadSplitsHeaderAndRows) {
     write_file(file, kHeader + kAnna + "\r\n" + kCarla);
-    const CsvTable table = pr::load(file);
+    const PersonTable table = pr::load(file);
     EXPECT_EQ(table.headers.size(), 8u);
     EXPECT_EQ(table.headers.front(), "UUID");
     ASSERT_EQ(table.rows.size(), 3u);
@@ -49,7 +49,7 @@ TEST_F(PersonRecordsTest, LoadOfHeaderOnlyAndEmptyFile) {
     write_file(file, kHeader);
     EXPECT_TRUE(pr::load(file).rows.empty());
     write_file(file, "");
-    const CsvTable empty = pr::load(file);
+    const PersonTable empty = pr::load(file);
     EXPECT_TRUE(empty.headers.empty());
     EXPECT_TRUE(empty.rows.empty());
 }

@@ -50,13 +50,14 @@ std::vector<std::string> texts(std::initializer_list<std::pair<std::string, std:
 class RecordSearchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        search.reset({
+        // The overview indexes the list's own shared cells.
+        search.reset(CellTable({
             {"u0", "Frau", "Anna", "Müller", "Lindenweg", "3", "Wendmar", "12345"},
             {"u1", "Herr", "Bernd", "MÜLLERSCHÖN", "Am Markt", "1a", "Altdorf", "54321"},
             {"u2", "Herr", "Carl", "Schmüller", "Ringstraße", "7", "Wendmar", "12345"},
             {},                             // a blank line
             {"u4", "Frau", "Dora", "Kraft"},  // a short row
-        });
+        }));
     }
     RecordSearch search{kHeaders, kColumns};
 };

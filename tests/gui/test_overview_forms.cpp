@@ -113,7 +113,7 @@ private slots:
         QTRY_VERIFY(find_window("alert_dialog") == nullptr);
         QVERIFY(popup->isVisible());
         QCOMPARE(popup->text_inputs()[0].second->text(), texts[0]);
-        QCOMPARE(rv_->original_data(), sample_persons());
+        QCOMPARE(rv_->original_data().to_rows(), sample_persons());
     }
 
     void add_appends_exactly_one_row() {
@@ -131,7 +131,7 @@ private slots:
         QVERIFY(is_uuid4(added[0][0]));
         QCOMPARE(csv::Row(added[0].begin() + 1, added[0].end()),
                  csv::Row({"Frau", " Eva ", "Berg;Tal", "Weg \"A\"", "1", "Wendmar", "12345"}));
-        QCOMPARE(rv_->original_data().back(), added[0]);
+        QCOMPARE(rv_->original_data().back().to_row(), added[0]);
         QCOMPARE(rv_->record_model()->rowCount(), 6);
         QCOMPARE(rv_->record_model()->index(5).data(RecordListModel::UuidRole).toString(),
                  QString::fromStdString(added[0][0]));
@@ -199,7 +199,7 @@ private slots:
         QVERIFY(click_button(edit, "Abbrechen"));
         QTRY_VERIFY(find_window("edit_entry_popup") == nullptr);
         QCOMPARE(dir_->persons_bytes(), before);
-        QCOMPARE(rv_->original_data(), sample_persons());
+        QCOMPARE(rv_->original_data().to_rows(), sample_persons());
     }
 
     // Filtered list, a record appended by someone else meanwhile, an emptied field.
@@ -222,7 +222,7 @@ private slots:
         auto expected = sample_persons();
         expected[3] = {expected[3][0], "Herr", "Lukas Maria", "Vogelmüller", "Lindenallee", "",
                        "Nordbruch", "34567"};
-        QCOMPARE(rv_->original_data(), expected);
+        QCOMPARE(rv_->original_data().to_rows(), expected);
         QCOMPARE(rv_->record_model()->rowCount(), 5);
         expected.push_back(kStranger);
         expected.insert(expected.begin(), kPersonsHeader);
@@ -239,7 +239,7 @@ private slots:
         QVERIFY(locked != nullptr);
         QTRY_VERIFY(find_window("edit_entry_popup") == nullptr);
         QCOMPARE(dir_->persons_bytes(), before);
-        QCOMPARE(rv_->original_data()[0][6], std::string("Neustadt"));
+        QCOMPARE(std::string(rv_->original_data()[0][6]), std::string("Neustadt"));
 
         QVERIFY(click_button(locked, "Erneut versuchen"));
         QTRY_VERIFY(find_window("file_locked_dialog") == nullptr);

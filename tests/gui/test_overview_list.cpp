@@ -78,7 +78,7 @@ private slots:
 
     void loads_all_records_in_file_order() {
         QCOMPARE(rv_->headers(), kPersonsHeader);
-        QCOMPARE(rv_->original_data(), sample_persons());
+        QCOMPARE(rv_->original_data().to_rows(), sample_persons());
         QCOMPARE(shown_first_names(*rv_),
                  QStringList({"Jürgen", "Anna", "Özlem", "Lukas", "Kim"}));
         QCOMPARE(rv_->search_inputs().size(), std::size_t{7});
@@ -283,8 +283,10 @@ private slots:
         testing::CapturedLines lines;
         rv_->load_csv_data();
         QVERIFY(wait_for_window(dialog) != nullptr);
-        QCOMPARE(rv_->original_data(), sample_persons());
+        QCOMPARE(rv_->original_data().to_rows(), sample_persons());
         QCOMPARE(rv_->record_model()->rowCount(), 5);
+        rv_->search_input("Nachname")->setText("mül");  // the search still knows the rows kept
+        QCOMPARE(rv_->record_model()->rowCount(), 3);
         QVERIFY(!lines.contains("CSV Headers: ['UUID', 'Anrede', 'Vorname', 'Nachname', 'Strasse', "
                                 "'Hausnummer', 'Ort', 'Postleitzahl']"));
     }

@@ -13,7 +13,7 @@ EditEntryPopup::EditEntryPopup(RV* rv, std::vector<std::string> card_data, std::
       index_(index) {
     setObjectName("edit_entry_popup");
     const auto& records = rv->original_data();
-    if (index_ < records.size() && !records[index_].empty()) uuid_ = records[index_].front();
+    if (index_ < records.size() && !records[index_].empty()) uuid_ = std::string(records[index_].front());
     for (std::size_t i = 0; i < text_inputs_.size() && i < card_data_.size(); ++i) {
         text_inputs_[i].second->setText(qs(card_data_[i]));
     }

@@ -8,43 +8,47 @@
 
 namespace velmora::gui {
 
-RecordListModel::RecordListModel(const std::vector<csv::Row>& records, QObject* parent)
+namespace {
+QString qs(std::string_view cell) { return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size())); }
+}  // namespace
+
+RecordListModel::RecordListModel(const CellTable& records, QObject* parent)
     : QAbstractListModel(parent), records_(records) {}
 
 int RecordListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(shown_.size());
 }
 
-const csv::Row* RecordListModel::record_for(const QModelIndex& index) const {
-    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount()) return nullptr;
+std::optional<CellTable::RowView> RecordListModel::record_for(const QModelIndex& index) const {
+    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount()) return std::nullopt;
     const std::size_t position = shown_[static_cast<std::size_t>(index.row())];
     // The records may have been replaced just before the next reset.
-    if (position >= records_.size()) return nullptr;
-    return &records_[position];
+    if (position >= records_.size()) return std::nullopt;
+    return records_[position];
 }
 
 QVariant RecordListModel::data(const QModelIndex& index, int role) const {
-    const csv::Row* record = record_for(index);
-    if (record == nullptr) return {};
+    const std::optional<CellTable::RowView> record = record_for(index);
+    if (!record) return {};
     const std::size_t position = shown_[static_cast<std::size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole: {
         QStringList all;
         all.reserve(static_cast<qsizetype>(record->size()));
-        for (const auto& cell : *record) all << QString::fromStdString(cell);
+        for (std::size_t i = 0; i < record->size(); ++i) all << qs((*record)[i]);
         return all.join(QStringLiteral(", "));
     }
     case CellsRole: {
         QStringList cells;
         for (std::size_t i = 1; i < record->size() && cells.size() < kFieldCount; ++i) {
-            cells << QString::fromStdString((*record)[i]);
+            cells << qs((*record)[i]);
         }
         return cells;
     }
     case RecordIndexRole:
         return QVariant::fromValue(static_cast<qulonglong>(position));
     case UuidRole:
-        return record->empty() ? QString() : QString::fromStdString(record->front());
+        return record->empty() ? QString() : qs(record->front());
     case SelectedRole:
         return selected_ == position;
     case Qt::BackgroundRole:

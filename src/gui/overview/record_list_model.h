@@ -5,12 +5,12 @@
 
 #include <QAbstractListModel>
 
-#include "core/csv.h"
+#include "core/cell_table.h"
 
 namespace velmora::gui {
 
 // Adapts the record list's rows (UUID first, then the seven fields) for the view: one view row
-// per record shown, in file order. The cells stay a list; nothing is joined and split again.
+// per record shown, in file order. The cells stay the list's own; nothing is copied per row.
 // The selection belongs to a record (its position among all records), not to a view row.
 class RecordListModel : public QAbstractListModel {
     Q_OBJECT
@@ -23,7 +23,7 @@ public:
     };
     static constexpr int kFieldCount = 7;
 
-    explicit RecordListModel(const std::vector<csv::Row>& records, QObject* parent = nullptr);
+    explicit RecordListModel(const CellTable& records, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -41,10 +41,10 @@ public:
     void set_selected(std::optional<std::size_t> record);
 
 private:
-    const csv::Row* record_for(const QModelIndex& index) const;
+    std::optional<CellTable::RowView> record_for(const QModelIndex& index) const;
     void emit_selection_changed(std::optional<std::size_t> record);
 
-    const std::vector<csv::Row>& records_;
+    const CellTable& records_;
     std::vector<std::size_t> shown_;
     std::optional<std::size_t> selected_;
 };

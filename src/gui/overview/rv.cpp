@@ -61,7 +61,10 @@ QLineEdit* RV::search_input(const std::string& column) const {
 }
 
 void RV::load_csv_data() {
-    CsvTable table;
+    // Dropped before the read, so that the old and the new records are the only large things
+    // held at once; made anew from whichever records the list keeps.
+    search_ = RecordSearch();
+    PersonTable table;
     try {
         const std::string path = maingpt::read_config().first;
         table = person_records::load(path);
@@ -69,9 +72,11 @@ void RV::load_csv_data() {
             throw FileError("Die Personendatei " + path + " ist leer: die Kopfzeile fehlt.");
         }
     } catch (const LockException&) {
+        index_records();
         show_retry_dialog([this] { load_csv_data(); });
         return;
     } catch (const std::exception& error) {
+        index_records();
         show_failure(QStringLiteral("Die Personendatei konnte nicht geladen werden."), error);
         return;
     }
@@ -80,22 +85,29 @@ void RV::load_csv_data() {
     // Keep the selection on the same record (by UUID) across the reload.
     std::optional<std::size_t> reselected;
     if (auto selected = model_->selected(); selected && *selected < original_data_.size()) {
-        const auto& old = original_data_[*selected];
+        const auto old = original_data_[*selected];
         if (!old.empty() && !old.front().empty()) {
-            auto it = std::find_if(table.rows.begin(), table.rows.end(), [&](const csv::Row& row) {
-                return !row.empty() && row.front() == old.front();
-            });
-            if (it != table.rows.end()) reselected = static_cast<std::size_t>(it - table.rows.begin());
+            for (std::size_t i = 0; i < table.rows.size(); ++i) {
+                const auto row = table.rows[i];
+                if (!row.empty() && row.front() == old.front()) {
+                    reselected = i;
+                    break;
+                }
+            }
         }
     }
 
     headers_ = std::move(table.headers);
     original_data_ = std::move(table.rows);
-    search_ = RecordSearch(headers_, columns());
-    search_.reset(original_data_);
+    index_records();
     model_->set_selected(std::nullopt);
     update_table();
     model_->set_selected(reselected);
+}
+
+void RV::index_records() {
+    search_ = RecordSearch(headers_, columns());
+    search_.reset(original_data_);
 }
 
 void RV::update_table() { model_->show_all(); }
@@ -126,10 +138,10 @@ void RV::menu_callback(const QString& text_item) {
     // A record that the search hides is not edited: the grey row must be the one opened.
     if (!selected || *selected >= original_data_.size() || model_->row_of(*selected) < 0) return;
 
-    const csv::Row& record = original_data_[*selected];
+    const auto record = original_data_[*selected];
     std::vector<std::string> values;
     for (std::size_t i = 1; i <= RecordListModel::kFieldCount; ++i) {
-        values.push_back(i < record.size() ? record[i] : std::string());
+        values.emplace_back(i < record.size() ? record[i] : std::string_view());
     }
     auto* popup = new EditEntryPopup(this, values, *selected);
     popup->open();
@@ -147,7 +159,7 @@ void RV::append_record(const csv::Row& record) {
 
 void RV::replace_record(std::size_t index, const csv::Row& record) {
     if (index >= original_data_.size()) return;
-    original_data_[index] = record;
+    original_data_.replace(index, record);
     search_.replace(index, record);
 }
 

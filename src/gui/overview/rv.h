@@ -16,6 +16,7 @@
 #include <QListView>
 #include <QPointer>
 
+#include "core/cell_table.h"
 #include "core/csv.h"
 #include "core/person_records.h"
 #include "core/record_search.h"
@@ -41,7 +42,8 @@ public:
     const SearchInputs& search_inputs() const { return search_inputs_; }
     QLineEdit* search_input(const std::string& column) const;
     const csv::Row& headers() const { return headers_; }
-    const std::vector<csv::Row>& original_data() const { return original_data_; }
+    // The records' cells, shared with the view and the search index.
+    const CellTable& original_data() const { return original_data_; }
     RecordListModel* record_model() const { return model_; }
     Card* card() const { return card_; }
     RowMenu* menu() const { return menu_; }
@@ -81,11 +83,12 @@ protected:
 
 private:
     void show_failure(const QString& what, const std::exception& error);
+    void index_records();
     void open_menu_at(const QModelIndex& index, const QPoint& pos);
 
     SearchInputs search_inputs_;
     csv::Row headers_;
-    std::vector<csv::Row> original_data_;
+    CellTable original_data_;
     RecordSearch search_;
     RecordListModel* model_;
     Card* card_;
