@@ -29,4 +29,6 @@ service::Config service::read_config(const std::filesystem::path& file) {
     return config;
 }
 
+statistik::Config statistik::read_config(const std::filesystem::path& file) { return service::read_config(file); }
+
 }  // namespace velmora

@@ -37,4 +37,10 @@ struct Config {
 Config read_config(const std::filesystem::path& file = kConfigFile);
 }  // namespace service
 
+namespace statistik {
+// The same four values as the refresh loop's; only path_qrcodes is used by the statistics.
+using Config = service::Config;
+Config read_config(const std::filesystem::path& file = kConfigFile);
+}  // namespace statistik
+
 }  // namespace velmora

@@ -42,6 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
         TimestampCase{"SixFractionDigits", "2026-12-31T23:59:59.999999Z",
                       at(2026, 12, 31, 23, 59, 59, 999999)},
         TimestampCase{"SingleDigitFields", "2026-3-5T8:9:1.0Z", at(2026, 3, 5, 8, 9, 1, 0)},
+        TimestampCase{"MixedDigitCounts", "2026-03-5T08:9:10.25Z", at(2026, 3, 5, 8, 9, 10, 250000)},
+        TimestampCase{"FourHundredthYearLeapDay", "2000-02-29T23:59:59.000001Z", at(2000, 2, 29, 23, 59, 59, 1)},
         TimestampCase{"LeapDay", "2024-02-29T00:00:00.0Z", at(2024, 2, 29, 0, 0, 0, 0)},
         TimestampCase{"SevenFractionDigits", "2026-03-05T08:09:10.1234567Z", std::nullopt},
         TimestampCase{"NoFraction", "2026-03-05T08:09:10Z", std::nullopt},

@@ -99,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"remember_no_truth_value", "remember = False", "remember = vielleicht", nullptr, "vielleicht"},
         StartCase{"no_api_url", "url = http://127.0.0.1:9", "", nullptr, "url"},
         StartCase{"no_https_proxy", "https =\n", "", nullptr, "https"},
+        StartCase{"no_database_path", "path_database = personen.csv\n", "", nullptr, "path_database"},
         StartCase{"no_qrcodes_path", "path_qrcodes = qrcodes.csv\n", "", nullptr, "path_qrcodes"},
         StartCase{"missing_font", "", "", "ExpletusSans-BoldItalic.ttf", "ExpletusSans-BoldItalic.ttf"}),
     [](const auto& info) { return std::string(info.param.name); });
