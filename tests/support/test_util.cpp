@@ -1,6 +1,7 @@
 #include "support/test_util.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -43,6 +44,18 @@ ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_
 ScopedEnv::~ScopedEnv() {
     if (old_) setenv(name_.c_str(), old_->c_str(), 1);
     else unsetenv(name_.c_str());
+}
+
+AsOrdinaryUser::AsOrdinaryUser() {
+    if (::geteuid() != 0) return;
+    if (::setegid(65534) != 0 || ::seteuid(65534) != 0) throw std::runtime_error("cannot drop to user nobody");
+    switched_ = true;
+}
+
+AsOrdinaryUser::~AsOrdinaryUser() {
+    if (!switched_) return;
+    [[maybe_unused]] const int uid = ::seteuid(0);
+    [[maybe_unused]] const int gid = ::setegid(0);
 }
 
 CapturedLines::CapturedLines() : store_(std::make_shared<Store>()) {

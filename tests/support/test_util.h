@@ -45,6 +45,21 @@ private:
     std::optional<std::string> old_;
 };
 
+// While alive, the process's file accesses are checked as an ordinary user's: a process running
+// as root takes the effective user and group "nobody" (65534), so a read-only file really is
+// read-only; others change nothing. Files the code under test must reach need to be readable by
+// others (and their folders searchable).
+class AsOrdinaryUser {
+public:
+    AsOrdinaryUser();
+    ~AsOrdinaryUser();
+    AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+    AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+
+private:
+    bool switched_ = false;
+};
+
 // While alive, every velmora::print_line goes here instead of standard output (from any thread).
 // The sink that was set before is restored on destruction.
 class CapturedLines {

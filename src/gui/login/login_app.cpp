@@ -11,6 +11,7 @@
 #include "core/token_file.h"
 #include "gui/detail/datensatz_screen.h"
 #include "gui/login/login_screen.h"
+#include "gui/login/settings_dialog.h"
 #include "gui/overview/main_screen.h"
 #include "gui/shell/shared_screen_manager.h"
 #include "gui/shell/snackbar.h"
@@ -159,7 +160,16 @@ bool LoginApp::load_remember_status() const {
 void LoginApp::save_token_to_file(const std::string& token) { write_token_file(token); }
 
 void LoginApp::open_settings_popup() {
-    // The settings dialog comes with its own change; until then the cog button opens nothing.
+    settings_dialog = new SettingsDialog(window_);
+    // The next sign-in already goes to the saved address and proxies.
+    connect(settings_dialog, &SettingsDialog::saved, this, [this] {
+        try {
+            reload_config();
+        } catch (const ConfigError& e) {
+            show_snackbar(window_, qs(std::string("Einstellung fehlt: ") + e.what()));
+        }
+    });
+    settings_dialog->open();
 }
 
 }  // namespace velmora::gui

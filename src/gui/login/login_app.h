@@ -16,6 +16,7 @@ class MainScreen;
 class StatistikScreen;
 class DatensatzScreen;
 class SharedScreenManager;
+class SettingsDialog;
 
 // The application object: owns the main window, builds the four screens into the shared screen
 // manager and carries the sign-in.
@@ -36,6 +37,7 @@ public:
     void login(const QString& username, const QString& password);
     bool load_remember_status() const;
     void save_token_to_file(const std::string& token);
+    // Opens a new "Einstellungen" dialog, built from config.ini as it is now.
     void open_settings_popup();
 
     QMainWindow* window() const { return window_; }
@@ -46,6 +48,8 @@ public:
     MainScreen* main_screen = nullptr;
     StatistikScreen* statistik_screen = nullptr;
     DatensatzScreen* datensatz_screen = nullptr;
+    // The dialog opened last (null once it has closed and gone).
+    QPointer<SettingsDialog> settings_dialog;
 
     // What reload_config read last.
     std::string api_url;

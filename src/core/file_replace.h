@@ -1,0 +1,21 @@
+#pragma once
+// Whole-file replacement through a temporary file in the same folder and a rename: a failure at
+// any step leaves the former content whole. Only for files that nobody locks (config.ini,
+// token.txt): a rename would slip past a lock that another process holds on the open file.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace velmora {
+
+// Replaces the content of `file` with `content`, flushed to disk before the rename. A symbolic
+// link is followed, so the file it points to is replaced and the link stays. `mode` gives the new
+// file's permissions; without it the replaced file keeps its own (a new file gets 0666 less the
+// umask). An existing file that this process may not write is refused, as writing it in place
+// would be. Throws FileError naming the file and the reason.
+void replace_file(const std::filesystem::path& file, std::string_view content,
+                  std::optional<mode_t> mode = std::nullopt);
+
+}  // namespace velmora
