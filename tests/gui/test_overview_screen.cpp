@@ -4,6 +4,9 @@
 
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QStyleHints>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
@@ -198,6 +201,51 @@ private slots:
     }
 
     // Two clicks further apart than the double-click time: selected twice, nothing opened.
+    // Our own rule, not the desktop's: here the desktop would take presses a second apart.
+    void double_click_is_two_presses_within_250_ms_and_2_percent_data() {
+        QTest::addColumn<int>("interval_ms");
+        QTest::addColumn<double>("dx_share");  // of the window's width
+        QTest::addColumn<bool>("second_right");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("quick_same_place") << 120 << 0.0 << false << true;
+        QTest::newRow("at_250_ms") << 250 << 0.0 << false << true;
+        QTest::newRow("300_ms_is_too_slow") << 300 << 0.0 << false << false;
+        QTest::newRow("600_ms_is_too_slow") << 600 << 0.0 << false << false;
+        QTest::newRow("1_5_percent_away") << 100 << 0.015 << false << true;
+        QTest::newRow("3_percent_away") << 100 << 0.03 << false << false;
+        QTest::newRow("other_button") << 100 << 0.0 << true << false;
+    }
+
+    void double_click_is_two_presses_within_250_ms_and_2_percent() {
+        QFETCH(int, interval_ms);
+        QFETCH(double, dx_share);
+        QFETCH(bool, second_right);
+        QFETCH(bool, opens);
+        go_to("main_screen");
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(1000);
+        RV* rv = main_->rv();
+        QWidget* viewport = rv->viewport();
+        const QPoint first = rv->visualRect(rv->record_model()->index(1)).center() - QPoint(100, 0);
+        const QPoint second = first + QPoint(qRound(dx_share * rv->window()->width()), 0);
+        static unsigned long clock = 100000000;
+        clock += 100000;  // far from every earlier press
+        auto send = [&](QEvent::Type type, QPoint pos, Qt::MouseButton button, unsigned long at) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+            QMouseEvent event(type, pos, viewport->mapTo(viewport->window(), pos), viewport->mapToGlobal(pos),
+                              button, held, Qt::NoModifier);
+            event.setTimestamp(at);
+            QApplication::sendEvent(viewport, &event);
+        };
+        send(QEvent::MouseButtonPress, first, Qt::LeftButton, clock);
+        send(QEvent::MouseButtonRelease, first, Qt::LeftButton, clock + 40);
+        const Qt::MouseButton button = second_right ? Qt::RightButton : Qt::LeftButton;
+        send(QEvent::MouseButtonPress, second, button, clock + interval_ms);
+        send(QEvent::MouseButtonRelease, second, button, clock + interval_ms + 40);
+        close_all_windows();
+        QCOMPARE(shared_sm().current(), opens ? QString("datensatz_screen") : QString("main_screen"));
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(-1);
+    }
+
     void separate_clicks_open_nothing() {
         go_to("main_screen");
         testing::CapturedLines lines;

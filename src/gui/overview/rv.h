@@ -20,6 +20,7 @@
 #include "core/csv.h"
 #include "core/person_records.h"
 #include "core/record_search.h"
+#include "gui/overview/double_tap.h"
 
 class QLineEdit;
 
@@ -82,6 +83,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    void handle_press(QMouseEvent* event);
     void show_failure(const QString& what, const std::exception& error);
     void index_records();
     void open_menu_at(const QModelIndex& index, const QPoint& pos);
@@ -94,6 +96,7 @@ private:
     Card* card_;
     RowMenu* menu_;
     std::optional<std::size_t> menu_caller_;
+    DoubleTap double_tap_;
 };
 
 }  // namespace velmora::gui

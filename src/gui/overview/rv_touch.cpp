@@ -22,14 +22,16 @@ std::string object_form(const char* class_name, const void* object) {
 }  // namespace
 
 // Qt delivers a double click as press, release, double-click, release: the double-click event
-// stands for the second press.
-void RV::mousePressEvent(QMouseEvent* event) {
-    on_touch_down(event->position().toPoint(), event->button(), false);
-    event->accept();
-}
+// stands for the second press. Whether two presses make a double click is our own rule, not
+// the desktop's.
+void RV::mousePressEvent(QMouseEvent* event) { handle_press(event); }
 
-void RV::mouseDoubleClickEvent(QMouseEvent* event) {
-    on_touch_down(event->position().toPoint(), event->button(), true);
+void RV::mouseDoubleClickEvent(QMouseEvent* event) { handle_press(event); }
+
+void RV::handle_press(QMouseEvent* event) {
+    const bool is_double_tap = double_tap_.press(event->timestamp(), event->scenePosition(),
+                                                 static_cast<int>(event->button()), window()->size());
+    on_touch_down(event->position().toPoint(), event->button(), is_double_tap);
     event->accept();
 }
 
