@@ -12,9 +12,26 @@ public:
     void on_enter() override {
         ++entries;
         sliding_at_entry = shared_sm().is_sliding();
+        busy_at_entry = QApplication::overrideCursor() != nullptr &&
+                        QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        others_hidden_at_entry = true;
+        for (int i = 0; i < shared_sm().count(); ++i) {
+            QWidget* page = shared_sm().widget(i);
+            if (page != this && page->isVisible()) others_hidden_at_entry = false;
+        }
+        pos_at_entry = pos();
+        painted_in_place_at_entry = painted_in_place;
     }
+    void paintEvent(QPaintEvent*) override {
+        if (pos() == QPoint(0, 0)) painted_in_place = true;
+    }
+    bool painted_in_place = false;
+    bool painted_in_place_at_entry = false;
     int entries = 0;
     bool sliding_at_entry = true;
+    bool busy_at_entry = false;
+    bool others_hidden_at_entry = false;
+    QPoint pos_at_entry{-1, -1};
 };
 }  // namespace
 
@@ -34,7 +51,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&shared_sm()));
     }
 
-    void one_instance() { QCOMPARE(&SharedScreenManager::instance(), &shared_sm()); }
+    // Every screen lives in the one manager; nothing has built a second one.
+    void one_instance() {
+        int managers = 0;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (qobject_cast<SharedScreenManager*>(widget) != nullptr) ++managers;
+        }
+        QCOMPARE(managers, 1);
+        QCOMPARE(first_->parentWidget(), static_cast<QWidget*>(&shared_sm()));
+        QCOMPARE(shared_sm().objectName(), QString("shared_sm"));
+    }
 
     void first_screen_is_current_and_entered_at_once() {
         QCOMPARE(shared_sm().current(), QString("first"));
@@ -46,6 +72,7 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         shared_sm().set_current("second");
+        second_->painted_in_place = false;
         QCOMPARE(shared_sm().current(), QString("second"));  // current at once, entered later
         QCOMPARE(second_->entries, 0);
         QVERIFY(shared_sm().is_sliding());
@@ -53,6 +80,13 @@ private slots:
         QVERIFY(timer.elapsed() >= 350);
         QVERIFY(!second_->sliding_at_entry);
         QCOMPARE(second_->pos(), QPoint(0, 0));
+        // The slide has finished when the entry starts (no half slide frozen on screen while it
+        // waits), and the cursor is busy until the entry has ended.
+        QCOMPARE(second_->pos_at_entry, QPoint(0, 0));
+        QVERIFY(second_->others_hidden_at_entry);
+        QVERIFY(second_->painted_in_place_at_entry);
+        QVERIFY(second_->busy_at_entry);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
     void switching_to_the_current_screen_does_nothing() {

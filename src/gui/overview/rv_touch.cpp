@@ -10,6 +10,7 @@
 #include "gui/overview/record_list_model.h"
 #include "gui/overview/row_menu.h"
 #include "gui/overview/rv.h"
+#include "gui/shell/busy_cursor.h"
 #include "gui/shell/shared_screen_manager.h"
 #include "gui/shell/text_convert.h"
 
@@ -70,6 +71,7 @@ RecordMapping RV::look_up_record(const std::string& uuid) const {
 void RV::open_record(const std::string& uuid) {
     RecordMapping record;
     try {
+        BusyCursor busy;
         record = look_up_record(uuid);
     } catch (const LockException&) {
         show_retry_dialog([this, uuid] { open_record(uuid); });

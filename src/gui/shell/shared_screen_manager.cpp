@@ -3,6 +3,8 @@
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 
+#include "gui/shell/busy_cursor.h"
+
 namespace velmora::gui {
 
 SharedScreenManager& SharedScreenManager::instance() {
@@ -87,7 +89,12 @@ void SharedScreenManager::set_current(const QString& name) {
 }
 
 void SharedScreenManager::finish_switch(Screen* target) {
-    target->on_enter();
+    // The finished slide reaches the screen before an entry that blocks (a lock wait) starts.
+    if (isVisible()) repaint();
+    {
+        BusyCursor busy;
+        target->on_enter();
+    }
     emit entered(target->name());
 }
 
