@@ -9,9 +9,13 @@
 #include "core/module_config.h"
 #include "core/token_file.h"
 
+#include "support/named_rows.h"
+
 using namespace velmora;
 
 namespace {
+
+using velmora::testing::PrintTo;
 
 struct ReadCase {
     const char* name;

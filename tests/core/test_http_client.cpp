@@ -18,6 +18,7 @@
 
 #include "core/http_client.h"
 #include "support/fake_proxy.h"
+#include "support/named_rows.h"
 #include "support/server_test.h"
 #include "support/standin_server.h"
 #include "support/test_util.h"
@@ -29,6 +30,8 @@ using nlohmann::json;
 using testing::FakeProxy;
 using testing::ScopedEnv;
 using testing::StandinServer;
+using velmora::testing::PrintTo;
+using velmora::testing::row_name;
 
 class HttpClientServer : public testing::ServerTest {
 protected:
@@ -38,18 +41,6 @@ protected:
         return log.empty() ? json::object() : log.at(0);
     }
 };
-
-template <typename Row>
-std::string row_name(const ::testing::TestParamInfo<Row>& info) {
-    return info.param.name;
-}
-
-// Failure messages show a row by its name.
-template <typename Row>
-    requires requires(const Row& row) { row.name; }
-void PrintTo(const Row& row, std::ostream* out) {
-    *out << row.name;
-}
 
 // --- address ------------------------------------------------------------------------------
 
@@ -73,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, HttpClientAddress,
     ::testing::Values(AddressRow{"plain_base", "", "/api/qr-codes/find-by-qrcode/abc", "/api/qr-codes/find-by-qrcode/abc"},
                       AddressRow{"base_ending_in_slash", "/", "/api/auth/local", "//api/auth/local"}),
-    row_name<AddressRow>);
+    row_name);
 
 // --- form body ----------------------------------------------------------------------------
 
@@ -104,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "identifier=%C3%A4%20%26%20%3D&password=p%2Bw%25d%2F%3F%23"},
                       FormRow{"empty_user_name", "", "x", "identifier=&password=x"},
                       FormRow{"spaces_kept", " demo ", "", "identifier=%20demo%20&password="}),
-    row_name<FormRow>);
+    row_name);
 
 // --- sign-in round trip -------------------------------------------------------------------
 
@@ -140,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, HttpClientSignIn,
                          ::testing::Values(SignInRow{"right_credentials", true, true, 200},
                                            SignInRow{"wrong_password", true, false, 400},
                                            SignInRow{"wrong_user", false, true, 400}),
-                         row_name<SignInRow>);
+                         row_name);
 
 TEST(HttpClientSignInSpecial, EncodedCredentialsAreAcceptedByTheServer) {
     testing::StandinOptions options;
@@ -227,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusRow{"server_error_500", {{"match", "find-by-qrcode"}, {"status", 500}}, true, 500, "500"},
                       StatusRow{"not_json_200", {{"match", "find-by-qrcode"}, {"body", "<html>busy</html>"}}, true,
                                 200, "<html>busy</html>"}),
-    row_name<StatusRow>);
+    row_name);
 
 // --- failures without an answer ------------------------------------------------------------
 
@@ -283,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, HttpClientFailure,
                          ::testing::Values(FailureRow{"connection_refused", "{refused}", HttpError::Kind::Connection},
                                            FailureRow{"no_scheme", "127.0.0.1:1/api", HttpError::Kind::Other},
                                            FailureRow{"other_scheme", "file:///etc/passwd", HttpError::Kind::Other}),
-                         row_name<FailureRow>);
+                         row_name);
 
 // --- connection reuse ------------------------------------------------------------------------
 
@@ -369,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, HttpClientProxy,
                                            ProxyRow{"http_ignores_https_proxy", "http", false, true, ""},
                                            ProxyRow{"https_through_https_proxy", "https", false, true, "CONNECT "},
                                            ProxyRow{"https_ignores_http_proxy", "https", true, false, ""}),
-                         row_name<ProxyRow>);
+                         row_name);
 
 TEST_F(HttpClientServer, EmptyProxyGoesDirectDespiteEnvironment) {
     FakeProxy proxy;

@@ -9,9 +9,12 @@
 
 #include "core/file_lock.h"
 #include "support/test_util.h"
+#include "support/named_rows.h"
 
 namespace velmora {
 namespace {
+
+using velmora::testing::PrintTo;
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

@@ -8,9 +8,12 @@
 #include "core/file_lock.h"
 #include "core/qr_codes_file.h"
 #include "support/test_util.h"
+#include "support/named_rows.h"
 
 namespace velmora {
 namespace {
+
+using velmora::testing::PrintTo;
 
 using qr_codes::UsedState;
 using qr_codes::UsedStates;

@@ -10,9 +10,12 @@
 #include "core/qr_exchanges.h"
 #include "support/server_test.h"
 #include "support/standin_server.h"
+#include "support/named_rows.h"
 
 namespace velmora {
 namespace {
+
+using velmora::testing::PrintTo;
 
 using nlohmann::json;
 using velmora::testing::StandinServer;

@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "support/named_rows.h"
+
 namespace velmora {
 namespace {
+
+using velmora::testing::PrintTo;
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

@@ -6,8 +6,12 @@
 
 #include <string>
 
+#include "support/named_rows.h"
+
 namespace velmora {
 namespace {
+
+using velmora::testing::PrintTo;
 
 struct QuoteCase {
     const char* name;

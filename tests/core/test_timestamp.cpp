@@ -5,8 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "support/named_rows.h"
+
 namespace velmora {
 namespace {
+
+using velmora::testing::PrintTo;
 
 struct TimestampCase {
     const char* name;

@@ -25,11 +25,14 @@
 #include "core/uuid.h"
 #include "support/standin_server.h"
 #include "support/test_util.h"
+#include "support/named_rows.h"
 
 extern char** environ;
 
 namespace velmora {
 namespace {
+
+using velmora::testing::PrintTo;
 
 using nlohmann::json;
 using namespace std::chrono_literals;

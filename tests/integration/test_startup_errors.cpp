@@ -15,11 +15,15 @@
 #include <string>
 #include <thread>
 
+#include "support/named_rows.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using velmora::testing::PrintTo;
 
 const char* kGoodConfig =
     "[API]\nurl = http://127.0.0.1:9\n\n[PROXY]\nhttp =\nhttps =\n\n"
