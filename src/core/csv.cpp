@@ -1,6 +1,8 @@
 #include "core/csv.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace velmora::csv {
 namespace {
@@ -18,6 +20,26 @@ constexpr auto kEndsBareField = [] {
     table['\n'] = true;
     return table;
 }();
+
+// The first byte at or after `from` that ends a bare field, or `len`. Eight bytes at a time:
+// bare fields are most of both files, and this is most of the time spent reading them.
+std::size_t bare_field_end(const char* data, std::size_t from, std::size_t len) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    auto holds = [](std::uint64_t word, char c) {
+        const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+        return ((x - kOnes) & ~x & kHighs) != 0;  // some byte of x is zero
+    };
+    std::size_t i = from;
+    while (i + 8 <= len) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        if (holds(word, kDelimiter) || holds(word, '\r') || holds(word, '\n')) break;
+        i += 8;
+    }
+    while (i < len && !kEndsBareField[static_cast<unsigned char>(data[i])]) ++i;
+    return i;
+}
 
 bool needs_quotes(const std::string& field) {
     return field.find_first_of(";\"\r\n") != std::string::npos;
@@ -102,8 +124,7 @@ bool Reader::next(Row& row) {
             }
             break;
         case State::InField: {
-            std::size_t end = i;
-            while (end < len && !kEndsBareField[static_cast<unsigned char>(data[end])]) ++end;
+            const std::size_t end = bare_field_end(data, i, len);
             field->append(data + i, end - i);
             i = end;
             if (i < len && data[i] == kDelimiter) {

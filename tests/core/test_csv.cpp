@@ -96,5 +96,26 @@ TEST(CsvReader, ReusesRowAndStopsAtEnd) {
     EXPECT_FALSE(reader.next(row));
 }
 
+// Bare fields are scanned eight bytes at a time: every field length and every kind of end
+// (";", CR LF, lone LF, lone CR, end of text) at every place in a word must be found.
+TEST(CsvParse, BareFieldEndsAtEveryPositionInAWord) {
+    for (std::size_t length = 0; length <= 20; ++length) {
+        for (const std::string line_end : {"\r\n", "\n", "\r", ""}) {
+            const std::string field(length, 'x');
+            const std::string quote_inside = length > 2 ? "a\"" + std::string(length - 2, 'y') : field;
+            const std::string text = field + ";" + quote_inside + ";" + field + line_end + "z";
+            const std::vector<Row> expected = {{field, quote_inside, field}};
+            std::vector<Row> rows = parse(text);
+            ASSERT_EQ(rows.size(), line_end.empty() ? 1u : 2u) << length;
+            if (line_end.empty()) {
+                EXPECT_EQ(rows[0], (Row{field, quote_inside, field + "z"})) << length;
+            } else {
+                EXPECT_EQ(rows[0], expected[0]) << length << " " << line_end.size();
+                EXPECT_EQ(rows[1], (Row{"z"}));
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velmora::csv
