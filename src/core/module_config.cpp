@@ -31,4 +31,18 @@ service::Config service::read_config(const std::filesystem::path& file) {
 
 statistik::Config statistik::read_config(const std::filesystem::path& file) { return service::read_config(file); }
 
+datensatz::Config datensatz::read_config(const std::filesystem::path& file) {
+    const IniFile ini = IniFile::read(file);
+    Config config;
+    config.url = ini.get("API", "url");
+    config.proxies = read_proxies(ini);
+    config.path_database = ini.get("DATABASE", "path_database");
+    config.path_qrcodes = ini.get("DATABASE", "path_qrcodes");
+    if (!ini.has_section("USER")) throw ConfigError("config.ini: Abschnitt [USER] fehlt.");
+    config.firstname = ini.find("USER", "firstname").value_or("");
+    config.lastname = ini.find("USER", "lastname").value_or("");
+    config.telephone = ini.find("USER", "telephone").value_or("");
+    return config;
+}
+
 }  // namespace velmora

@@ -43,4 +43,18 @@ using Config = service::Config;
 Config read_config(const std::filesystem::path& file = kConfigFile);
 }  // namespace statistik
 
+namespace datensatz {
+struct Config {
+    std::string url;
+    Proxies proxies;
+    std::string path_database;
+    std::string path_qrcodes;
+    // Empty when [USER] lacks the key; the section itself must be there.
+    std::string firstname;
+    std::string lastname;
+    std::string telephone;
+};
+Config read_config(const std::filesystem::path& file = kConfigFile);
+}  // namespace datensatz
+
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "core/person_records.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string_view>
 
 #include "core/csv_file.h"
@@ -114,9 +115,16 @@ void update_fields(const std::filesystem::path& file, const std::string& uuid, c
         if (uuid.empty() || row.empty() || row.front() != uuid) return;
         for (const auto& [name, value] : changes) {
             const auto it = std::find(headers.begin(), headers.end(), name);
-            if (it == headers.end()) continue;  // the header no longer names this field
+            if (it == headers.end()) {
+                throw std::runtime_error("Die Personendatei hat keine Spalte \"" + name +
+                                         "\" mehr; der Datensatz wurde nicht gespeichert.");
+            }
             const auto pos = static_cast<std::size_t>(it - headers.begin());
-            if (row.size() <= pos) row.resize(pos + 1);
+            if (row.size() <= pos) {
+                throw std::runtime_error("Die Zeile des Datensatzes " + uuid +
+                                         " in der Personendatei hat zu wenige Felder; der Datensatz "
+                                         "wurde nicht gespeichert.");
+            }
             row[pos] = value;
         }
     });

@@ -57,8 +57,8 @@ void append(const std::filesystem::path& file, const csv::Row& row);
 void replace_record(const std::filesystem::path& file, const csv::Row& updated);
 
 // In the row of `uuid`, sets each (header name, value) of `changes` in the first column of that
-// name; names the header lacks are passed over, a short row is padded with empty cells. An
-// empty `uuid` (no record) changes no row.
+// name. An empty `uuid` (no record) changes no row. A name the header no longer holds, or a row
+// too short for a named column, throws std::runtime_error before anything is written.
 void update_fields(const std::filesystem::path& file, const std::string& uuid,
                    const RecordMapping& changes);
 

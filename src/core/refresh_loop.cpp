@@ -11,7 +11,7 @@
 #include "core/http_client.h"
 #include "core/print_line.h"
 #include "core/qr_codes_file.h"
-#include "core/qr_exchanges.h"
+#include "core/refresh_pass.h"
 #include "core/token_file.h"
 
 namespace velmora::service {
@@ -57,39 +57,6 @@ public:
     UpdatingFlag& operator=(const UpdatingFlag&) = delete;
 };
 
-// The states of the codes found used. Look-up failures are printed and skipped; an
-// answer the state rule cannot read ends the pass (AnswerError).
-qr_codes::UsedStates fetch_states(const std::filesystem::path& path, const CsvTable& table,
-                                  const std::string& api_url, const Proxies& proxies,
-                                  const std::string& token) {
-    qr_codes::UsedStates states;
-    if (table.rows.empty()) return states;
-    const int uuid_col = qr_codes::column_index(table.headers, "UUID");
-    if (uuid_col < 0) {
-        throw std::runtime_error(path.string() + ": Die Kopfzeile hat keine Spalte \"UUID\".");
-    }
-    std::chrono::milliseconds limit;
-    {
-        std::lock_guard lock(seam_mutex());
-        limit = request_timeout();
-    }
-    // One client for the whole pass, so the look-ups share one connection.
-    HttpClient client(proxies, limit);
-    for (const csv::Row& row : table.rows) {
-        const std::size_t col = static_cast<std::size_t>(uuid_col);
-        const std::string uuid = col < row.size() ? row[col] : std::string();
-        nlohmann::json answer;
-        try {
-            answer = qr::look_up(client, api_url, token, uuid);
-        } catch (const qr::LookupFailure& e) {
-            print_line("Fehler beim Abrufen der aktualisierten Daten für " + uuid + ": " + e.what());
-            continue;
-        }
-        if (auto state = qr::used_state(answer)) states[uuid] = std::move(*state);
-    }
-    return states;
-}
-
 }  // namespace
 
 std::optional<std::string> read_token() {
@@ -104,9 +71,12 @@ void run_pass(const std::string& api_url, const Proxies& proxies, const std::str
     try {
         // The path is read anew every pass; address, proxies and token stay the loop's.
         const std::filesystem::path path = read_config().path_qrcodes;
-        const CsvTable table = qr_codes::load(path);
-        const qr_codes::UsedStates states = fetch_states(path, table, api_url, proxies, token);
-        qr_codes::rewrite_states(path, states);
+        std::chrono::milliseconds limit;
+        {
+            std::lock_guard lock(seam_mutex());
+            limit = request_timeout();
+        }
+        refresh::run_refresh_pass(path, refresh::PassSettings{api_url, proxies, token, limit});
     } catch (const std::exception& e) {
         print_line(std::string("Fehler beim Lesen/Schreiben der qrcodes.csv: ") + e.what());
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "core/file_lock.h"
 #include "core/file_replace.h"
@@ -29,6 +30,12 @@ std::optional<std::string> read_token_file(const std::filesystem::path& file) {
     token.erase(token.begin(), std::find_if(token.begin(), token.end(), not_space));
     token.erase(std::find_if(token.rbegin(), token.rend(), not_space).base(), token.end());
     return token;
+}
+
+std::string read_required_token(const std::filesystem::path& file) {
+    std::optional<std::string> token = read_token_file(file);
+    if (!token) throw FileError("token.txt wurde nicht gefunden. Bitte melden Sie sich erneut an.");
+    return std::move(*token);
 }
 
 }  // namespace velmora

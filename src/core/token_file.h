@@ -16,5 +16,7 @@ void write_token_file(const std::string& token, const std::filesystem::path& fil
 // The content with white space removed at both ends; no value when the file does not exist.
 // Any other failure to read it throws FileError.
 std::optional<std::string> read_token_file(const std::filesystem::path& file = kTokenFile);
+// The same, for callers that need the file: a missing file throws FileError as well.
+std::string read_required_token(const std::filesystem::path& file = kTokenFile);
 
 }  // namespace velmora

@@ -150,15 +150,21 @@ TEST_F(PersonRecordsTest, RewriteOfAnEmptyFileFailsAndLeavesItEmpty) {
 
 TEST_F(PersonRecordsTest, UpdateFieldsSetsColumnsByHeaderName) {
     write_file(file, "UUID;Ort;Anrede\r\nu-1;Wendmar;Frau\r\nu-2;Altdorf;Herr\r\n");
-    pr::update_fields(file, "u-1", {{"Anrede", "Herr"}, {"Ort", "Neu \"Dorf\"; Süd"}, {"Unbekannt", "x"}});
+    pr::update_fields(file, "u-1", {{"Anrede", "Herr"}, {"Ort", "Neu \"Dorf\"; Süd"}});
     EXPECT_EQ(read_file(file), "UUID;Ort;Anrede\r\nu-1;\"Neu \"\"Dorf\"\"; Süd\";Herr\r\nu-2;Altdorf;Herr\r\n");
     EXPECT_EQ(pr::find_record(file, "u-1")[1].second, "Neu \"Dorf\"; Süd");
 }
 
-TEST_F(PersonRecordsTest, UpdateFieldsPadsAShortRow) {
-    write_file(file, "UUID;Anrede;Ort\r\nu-1\r\n");
-    pr::update_fields(file, "u-1", {{"Ort", "Wendmar"}});
-    EXPECT_EQ(read_file(file), "UUID;Anrede;Ort\r\nu-1;;Wendmar\r\n");
+// A field the header no longer names, or a row too short for it, is an error before anything
+// is written; a UUID in no row is none, whatever the names.
+TEST_F(PersonRecordsTest, UpdateFieldsRefusesWhatTheRowCannotHold) {
+    const std::string content = "UUID;Anrede;Ort\r\nu-1\r\nu-2;Frau;Altdorf\r\n";
+    write_file(file, content);
+    EXPECT_THROW(pr::update_fields(file, "u-1", {{"Ort", "Wendmar"}}), std::runtime_error);
+    EXPECT_THROW(pr::update_fields(file, "u-2", {{"Anrede", "Herr"}, {"Unbekannt", "x"}}), std::runtime_error);
+    EXPECT_EQ(read_file(file), content);
+    pr::update_fields(file, "u-gone", {{"Unbekannt", "x"}});
+    EXPECT_EQ(read_file(file), content);
 }
 
 struct LockedOperation {

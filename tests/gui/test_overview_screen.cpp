@@ -146,8 +146,15 @@ private slots:
         double_click_row(1);
         QTRY_COMPARE(shared_sm().current(), QString("datensatz_screen"));
         const auto persons = sample_persons();
-        QCOMPARE(details_->record(), mapping_of(persons[1]));
-        QCOMPARE(lines.lines(),
+        QCOMPARE(details_->details_dict(), mapping_of(persons[1]));
+        // The detail screen's QR code list prints its load in between; those lines are its own.
+        std::vector<std::string> hand_over;
+        for (const std::string& line : lines.lines()) {
+            for (const char* prefix : {"Doppelklick", "Current Row: ", "Datensatz: ", "Aktueller Bildschirm"}) {
+                if (line.rfind(prefix, 0) == 0) hand_over.push_back(line);
+            }
+        }
+        QCOMPARE(hand_over,
                  (std::vector<std::string>{
                      "Doppelklick erkannt, öffne DatensatzScreen.",
                      "Current Row: " + mapping_form(mapping_of(persons[0])),
@@ -170,7 +177,7 @@ private slots:
         testing::CapturedLines lines;
         double_click_row(2);
         QTRY_COMPARE(shared_sm().current(), QString("datensatz_screen"));
-        QCOMPARE(details_->record(), RecordMapping{});
+        QCOMPARE(details_->details_dict(), RecordMapping{});
         QVERIFY(lines.contains("Datensatz: {}"));
     }
 
@@ -186,7 +193,7 @@ private slots:
         testing::CapturedLines lines;
         QVERIFY(click_button(locked, "Erneut versuchen"));
         QTRY_COMPARE(shared_sm().current(), QString("datensatz_screen"));
-        QCOMPARE(details_->record(), mapping_of(sample_persons()[3]));
+        QCOMPARE(details_->details_dict(), mapping_of(sample_persons()[3]));
         QVERIFY(lines.contains("Aktueller Bildschirm nach dem Wechsel: datensatz_screen"));
     }
 

@@ -1,0 +1,65 @@
+// The detail screen's QR code operations: creation, the manual refresh, the certificate button.
+#include <exception>
+
+#include "core/file_lock.h"
+#include "core/manual_refresh.h"
+#include "core/print_line.h"
+#include "core/qr_creation.h"
+#include "core/refresh_loop.h"
+#include "gui/detail/datensatz_screen.h"
+#include "gui/detail/detail_dialogs.h"
+#include "gui/detail/qr_recycle_view.h"
+#include "gui/shell/busy_cursor.h"
+#include "gui/shell/text_convert.h"
+
+namespace velmora::gui {
+
+void DatensatzScreen::generate_pdf() {}
+
+void DatensatzScreen::create_qr_code() {
+    qr_creation::Result result;
+    {
+        BusyCursor busy;
+        try {
+            result = qr_creation::create_qr_code(get_selected_owner_uuid());
+        } catch (const LockException&) {
+            // The code is registered on the server but has no row in the file.
+            qr_rv_->show_retry_dialog(QStringLiteral("load_qr_data"));
+            qr_rv_->load_qr_data();
+            return;
+        } catch (const std::exception& error) {
+            print_line(std::string("QR-Code konnte nicht erstellt werden: ") + error.what());
+            show_detail_error_dialog(this, QStringLiteral("Der QR-Code konnte nicht erstellt werden.\n") +
+                                               qs(error.what()));
+            return;
+        }
+    }
+    if (result == qr_creation::Result::Appended) qr_rv_->load_qr_data();
+}
+
+void DatensatzScreen::refresh_qr_status() {
+    if (!service::is_updating) {
+        print_line("Manuelle Aktualisierung der qrcodes.csv...");
+        manual_update_qrcodes();
+        print_line("Manuelle Aktualisierung abgeschlossen.");
+    } else {
+        print_line("Regelmäßiges Update läuft, manuelle Aktualisierung übersprungen.");
+    }
+    qr_rv_->load_qr_data();
+}
+
+void DatensatzScreen::manual_update_qrcodes() {
+    BusyCursor busy;
+    manual_refresh::Callbacks callbacks;
+    // One dialog per failed code, opened in row order, so they stack in that order.
+    callbacks.lookup_failed = [this](const std::string& message) {
+        show_detail_error_dialog(this, qs(message), "lookup_failure_dialog");
+    };
+    callbacks.lock_failed = [this](refresh::Stage) { qr_rv_->show_retry_dialog(QStringLiteral("load_qr_data")); };
+    callbacks.failed = [this](const std::string& message) {
+        show_detail_error_dialog(this, qs(message), "refresh_failure_dialog");
+    };
+    manual_refresh::manual_update_qrcodes(callbacks);
+}
+
+}  // namespace velmora::gui

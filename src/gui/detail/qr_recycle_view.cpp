@@ -1,0 +1,121 @@
+#include "gui/detail/qr_recycle_view.h"
+
+#include <QKeyEvent>
+
+#include "core/file_lock.h"
+#include "core/module_config.h"
+#include "core/print_line.h"
+#include "core/qr_code_rows.h"
+#include "core/qr_codes_file.h"
+#include "core/text_form.h"
+#include "gui/detail/detail_dialogs.h"
+#include "gui/detail/qr_card.h"
+#include "gui/detail/qr_code_list_model.h"
+#include "gui/shell/message_dialog.h"
+#include "gui/shell/text_convert.h"
+
+namespace velmora::gui {
+namespace {
+
+std::string row_text(const csv::Row& row) {
+    std::string text;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += row[i];
+    }
+    return text;
+}
+
+std::string data_entry_form(const std::string& text) { return mapping_form({{"text", text}}); }
+
+}  // namespace
+
+QRRecycleView::QRRecycleView(std::optional<std::string> owner_uuid, QWidget* parent)
+    : QListView(parent), owner_uuid_(std::move(owner_uuid)) {
+    setObjectName("qr_rv");
+    model_ = new QrCodeListModel(this);
+    card_ = new QRCard(this);
+    setModel(model_);
+    setItemDelegate(card_);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setFrameShape(QFrame::NoFrame);
+    load_qr_data();
+}
+
+void QRRecycleView::load_qr_data() {
+    CsvTable table;
+    try {
+        const std::string path = datensatz::read_config().path_qrcodes;
+        table = qr_codes::load(path);
+        if (table.headers.empty()) {
+            throw FileError("Die QR-Code-Datei " + path + " ist leer: die Kopfzeile fehlt.");
+        }
+    } catch (const LockException&) {
+        show_retry_dialog(QStringLiteral("load_qr_data"));
+        return;
+    } catch (const std::exception& error) {
+        show_failure(error.what());
+        return;
+    }
+    // Both blocks go out in one write each: the file may hold many thousands of rows.
+    print_block(qr_rows::printed_rows(table.rows, &table.headers));
+    original_data_ = qr_rows::owner_rows(table.rows, owner_uuid_);
+    print_block(qr_rows::printed_rows(original_data_));
+    update_table();
+}
+
+void QRRecycleView::update_table() {
+    data_.clear();
+    data_.reserve(original_data_.size());
+    for (const csv::Row& row : original_data_) data_.push_back(row_text(row));
+
+    std::string block = "Update Table\n[";
+    for (std::size_t i = 0; i < data_.size(); ++i) {
+        if (i > 0) block += ", ";
+        block += data_entry_form(data_[i]);
+    }
+    block += "]\n";
+    if (!data_.empty()) block += "Letztes Element in data: " + data_entry_form(data_.back()) + "\n";
+    block += model_->set_rows(original_data_);
+    print_block(block);
+}
+
+MessageDialog* QRRecycleView::show_retry_dialog(const QString& method_name) {
+    return show_detail_file_locked_dialog(this, [this, method_name] {
+        if (method_name == QStringLiteral("load_qr_data")) load_qr_data();
+    });
+}
+
+bool QRRecycleView::is_selected(int row) const { return model_->is_ticked(row); }
+
+std::optional<std::string> QRRecycleView::get_uuid(int row) const {
+    if (row < 0 || row >= model_->rowCount()) return std::nullopt;
+    return model_->row_at(row).uuid;
+}
+
+std::vector<QrCodeRow> QRRecycleView::ticked_codes() const { return model_->ticked_rows(); }
+
+void QRRecycleView::clear_ticks() { model_->clear_ticks(); }
+
+void QRRecycleView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && currentIndex().isValid()) {
+        model_->set_ticked(currentIndex().row(), !model_->is_ticked(currentIndex().row()));
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void QRRecycleView::show_failure(const std::string& what) {
+    print_line("Die QR-Codes konnten nicht geladen werden: " + what);
+    // At start-up the window is not shown yet; the printed line is all then.
+    if (window()->isVisible()) {
+        show_detail_error_dialog(this, QStringLiteral("Die QR-Codes konnten nicht geladen werden.\n") + qs(what));
+    }
+}
+
+}  // namespace velmora::gui
