@@ -53,6 +53,7 @@ public:
 
     QRRecycleView* qr_rv() const { return qr_rv_; }
     QWidget* details_grid() const { return details_grid_; }
+    QGridLayout* grid_layout() const { return grid_layout_; }
     RoundIconButton* back_button() const { return back_button_; }
     RoundIconButton* edit_data_button() const { return edit_data_button_; }
     RoundIconButton* generate_pdf_button() const { return generate_pdf_button_; }

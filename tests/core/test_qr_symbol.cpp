@@ -1,0 +1,51 @@
+// QR symbols: the smallest version at the level asked for, and a bitmap that a reader decodes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "core/qr_symbol.h"
+#include "support/test_util.h"
+
+namespace velmora {
+namespace {
+
+// zbarimg reads netpbm files; its output is the decoded text.
+std::string decode(const qr_symbol::GreyImage& image, const std::filesystem::path& file) {
+    std::string pgm = "P5\n" + std::to_string(image.width) + " " + std::to_string(image.width) + "\n255\n";
+    pgm.append(image.pixels.begin(), image.pixels.end());
+    testing::write_file(file, pgm);
+    const std::string command = "zbarimg -q --raw " + file.string() + " 2>/dev/null";
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+        pclose(pipe);
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+TEST(QrSymbol, UuidGivesVersionThreeAtLevelLAndDecodes) {
+    const std::string uuid = "a1b2c3d4-0000-4000-8000-000000000001";
+    const qr_symbol::Symbol symbol = qr_symbol::encode(uuid, qr_symbol::Level::L);
+    EXPECT_EQ(symbol.size, 29);  // version 3
+    const qr_symbol::GreyImage image = qr_symbol::render(symbol, 10, 4);
+    EXPECT_EQ(image.width, 370);
+    // The quiet zone is white, the finder pattern's corner black.
+    EXPECT_EQ(image.pixels[0], 255);
+    EXPECT_EQ(image.pixels[40 * 370 + 40], 0);
+    testing::TempDir dir;
+    EXPECT_EQ(decode(image, dir / "symbol.pgm"), uuid);
+    EXPECT_EQ(decode(qr_symbol::render(symbol, 2, 4), dir / "small.pgm"), uuid);
+}
+
+TEST(QrSymbol, ShortTextStartsAtVersionOneAndLongTextGrows) {
+    EXPECT_EQ(qr_symbol::encode("A", qr_symbol::Level::L).size, 21);
+    EXPECT_GT(qr_symbol::encode(std::string(200, 'x'), qr_symbol::Level::L).size, 29);
+    EXPECT_THROW(qr_symbol::encode(std::string(3000, 'x'), qr_symbol::Level::L), std::length_error);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,226 @@
+// The detail screen's QR code operations on the core: the creation and the manual refresh pass,
+// against the stand-in server, with config.ini, token.txt and the QR codes file in a temporary
+// working directory and real locks.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/file_lock.h"
+#include "core/manual_refresh.h"
+#include "core/qr_creation.h"
+#include "core/qr_exchanges.h"
+#include "core/uuid.h"
+#include "support/server_test.h"
+#include "support/test_util.h"
+
+namespace velmora {
+namespace {
+
+using nlohmann::json;
+using ::testing::ElementsAre;
+using velmora::testing::read_file;
+using velmora::testing::write_file;
+
+const std::string kHeader = "UUID;Besitzer;Erstellt;UseDate;Status\r\n";
+const std::string kOwner = "3f1c2a9e-8b7d-4c1e-9a2f-5d6e7f8a9b01";
+const std::string kStart = "Manuelle Aktualisierung der qrcodes.csv...";
+const std::string kDone = "Manuelle Aktualisierung abgeschlossen.";
+const std::string kLookupError = "Fehler beim Abrufen der aktualisierten Daten für ";
+const std::string kGeneral = "Fehler bei der manuellen Aktualisierung der qrcodes.csv: ";
+
+std::string row(const std::string& code, const std::string& use_date = "kein Aktualisierungsdatum",
+                const std::string& status = "gültig") {
+    return code + ";" + kOwner + ";2024-01-02T03:04:05.000Z;" + use_date + ";" + status + "\r\n";
+}
+
+bool starts_with(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+class QrOperations : public testing::ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_.path());
+        write_file("config.ini", "[API]\nurl = " + server().url() +
+                                     "\n\n[PROXY]\nhttp = \nhttps = \n\n[DATABASE]\npath_database = personen.csv\n"
+                                     "path_qrcodes = qrcodes.csv\n\n[USER]\nusername = demo\n");
+        write_file("token.txt", " " + server().token() + "\n");
+        write_file("qrcodes.csv", kHeader);
+    }
+    void TearDown() override {
+        lock_testing::fail_next_locks(0);
+        std::filesystem::current_path(previous_);
+    }
+
+    // The manual pass with recording callbacks.
+    void manual_pass() { manual_refresh::manual_update_qrcodes(callbacks()); }
+    manual_refresh::Callbacks callbacks() {
+        manual_refresh::Callbacks c;
+        c.lookup_failed = [this](const std::string& m) { shown_.push_back("lookup: " + m); };
+        c.lock_failed = [this](refresh::Stage s) {
+            shown_.push_back(s == refresh::Stage::Read ? "locked: read" : "locked: rewrite");
+        };
+        c.failed = [this](const std::string& m) { shown_.push_back("failed: " + m); };
+        return c;
+    }
+    std::string lookup_url(const std::string& code) const {
+        return server().url() + "/api/qr-codes/find-by-qrcode/" + code;
+    }
+
+    testing::TempDir dir_;
+    std::filesystem::path previous_;
+    testing::CapturedLines lines_;
+    std::vector<std::string> shown_;
+};
+
+TEST_F(QrOperations, CreationRegistersTheCodeAndAppendsItsRow) {
+    ASSERT_EQ(qr_creation::create_qr_code(kOwner), qr_creation::Result::Appended);
+
+    const json codes = server().codes();
+    ASSERT_EQ(codes.size(), 1u);
+    const std::string code = codes[0]["QRCode"];
+    const std::string created = codes[0]["createdAt"];
+    EXPECT_EQ(read_file("qrcodes.csv"),
+              kHeader + code + ";" + kOwner + ";" + created + ";kein Aktualisierungsdatum;gültig\r\n");
+    const json log = server().requests();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0]["method"], "POST");
+    EXPECT_EQ(log[0]["path"], "/api/qr-codes");
+    EXPECT_EQ(log[0]["body"], "{\"data\": {\"QRCode\": \"" + code + "\", \"Status\": \"g\\u00fcltig\"}}");
+    EXPECT_EQ(log[0]["headers"]["Authorization"], "Bearer " + server().token());
+    EXPECT_EQ(log[0]["headers"]["Content-Type"], "application/json");
+    const auto printed = lines_.lines();
+    ASSERT_EQ(printed.size(), 3u);
+    EXPECT_EQ(printed[0], "Erfolgreich an die API gesendet.");
+    EXPECT_TRUE(starts_with(printed[1], "Erfolgreich: {")) << printed[1];
+    EXPECT_EQ(printed[2], "CreatedAt: " + created);
+}
+
+TEST_F(QrOperations, CreationWithoutPersonWritesAnEmptyOwner) {
+    ASSERT_EQ(qr_creation::create_qr_code(std::nullopt), qr_creation::Result::Appended);
+    const std::string code = server().codes()[0]["QRCode"];
+    EXPECT_TRUE(starts_with(read_file("qrcodes.csv"), kHeader + code + ";;")) << read_file("qrcodes.csv");
+}
+
+TEST_F(QrOperations, CreationRefusedOrWithoutCreatedAtWritesNothing) {
+    server().add_fault({{"match", "/api/qr-codes"}, {"status", 201}, {"times", 1}});
+    EXPECT_EQ(qr_creation::create_qr_code(kOwner), qr_creation::Result::Refused);
+    ASSERT_EQ(lines_.lines().size(), 1u);
+    EXPECT_TRUE(starts_with(lines_.lines()[0], "Fehler: {")) << lines_.lines()[0];
+
+    lines_.clear();
+    server().add_fault({{"match", "/api/qr-codes"}, {"json", {{"data", {{"attributes", {{"createdAt", nullptr}}}}}}}, {"times", 1}});
+    EXPECT_EQ(qr_creation::create_qr_code(kOwner), qr_creation::Result::NoCreatedAt);
+    EXPECT_THAT(lines_.lines(), ElementsAre("Erfolgreich an die API gesendet.",
+                                            "Erfolgreich: {\"data\":{\"attributes\":{\"createdAt\":null}}}"));
+
+    server().add_fault({{"match", "/api/qr-codes"}, {"body", "kein JSON"}});
+    EXPECT_THROW(qr_creation::create_qr_code(kOwner), qr::CreationRefused);
+    EXPECT_EQ(read_file("qrcodes.csv"), kHeader);
+}
+
+TEST_F(QrOperations, CreationLockFailureWritesNoRowButTheCodeIsRegistered) {
+    lock_testing::fail_next_locks(1);
+    EXPECT_THROW(qr_creation::create_qr_code(kOwner), LockException);
+    EXPECT_EQ(read_file("qrcodes.csv"), kHeader);
+    EXPECT_EQ(server().codes().size(), 1u);
+}
+
+TEST_F(QrOperations, CreationWithoutTokenFileSendsNothing) {
+    std::filesystem::remove("token.txt");
+    EXPECT_THROW(qr_creation::create_qr_code(kOwner), FileError);
+    EXPECT_TRUE(server().requests().empty());
+    EXPECT_EQ(read_file("qrcodes.csv"), kHeader);
+}
+
+TEST_F(QrOperations, ManualPassReportsTheFailedCodeAndWritesTheOthers) {
+    const std::string used = new_uuid(), missing = new_uuid(), valid = new_uuid();
+    server().add_code(used, "verwendet", "", "2024-05-01T08:00:00.100Z");
+    server().add_code(valid);
+    write_file("qrcodes.csv", kHeader + row(used) + row(missing) + row(valid));
+
+    manual_pass();
+
+    const std::string failure = kLookupError + missing + ": 404 Client Error: Not Found for url: " + lookup_url(missing);
+    EXPECT_THAT(lines_.lines(), ElementsAre(kStart, failure, kDone));
+    EXPECT_THAT(shown_, ElementsAre("lookup: " + failure));
+    EXPECT_EQ(read_file("qrcodes.csv"),
+              kHeader + row(used, "2024-05-01T08:00:00.100Z", "verwendet") + row(missing) + row(valid));
+    EXPECT_EQ(server().requests().size(), 3u);
+}
+
+TEST_F(QrOperations, ManualPassGivesOneReportPerFailedCodeInRowOrder) {
+    const std::string a = new_uuid(), b = new_uuid(), c = new_uuid();
+    const std::string content = kHeader + row(a) + row(b) + row(c);
+    write_file("qrcodes.csv", content);
+    manual_pass();
+    ASSERT_EQ(shown_.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(starts_with(shown_[i], "lookup: " + kLookupError + std::vector{a, b, c}[i])) << shown_[i];
+    }
+    EXPECT_EQ(lines_.lines().back(), kDone);
+    EXPECT_EQ(read_file("qrcodes.csv"), content);
+}
+
+TEST_F(QrOperations, ManualPassOverHeaderOnlyFileAsksNothing) {
+    manual_pass();
+    EXPECT_THAT(lines_.lines(), ElementsAre(kStart, kDone));
+    EXPECT_TRUE(shown_.empty());
+    EXPECT_TRUE(server().requests().empty());
+    EXPECT_EQ(read_file("qrcodes.csv"), kHeader);
+}
+
+TEST_F(QrOperations, ManualPassWithoutTokenFileFailsAndLeavesTheFile) {
+    const std::string content = kHeader + row(new_uuid());
+    write_file("qrcodes.csv", content);
+    std::filesystem::remove("token.txt");
+    manual_pass();
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_TRUE(starts_with(shown_[0], "failed: " + kGeneral + "token.txt")) << shown_[0];
+    EXPECT_EQ(lines_.lines().size(), 2u);
+    EXPECT_EQ(lines_.lines()[1], shown_[0].substr(8));
+    EXPECT_TRUE(server().requests().empty());
+    EXPECT_EQ(read_file("qrcodes.csv"), content);
+}
+
+TEST_F(QrOperations, ManualPassWithEmptyTokenSendsNothing) {
+    write_file("token.txt", "  \n");
+    write_file("qrcodes.csv", kHeader + row(new_uuid()));
+    manual_pass();
+    EXPECT_THAT(lines_.lines(), ElementsAre(kStart, "Kein Token vorhanden, kann keine API-Anfragen durchführen."));
+    EXPECT_TRUE(shown_.empty());
+    EXPECT_TRUE(server().requests().empty());
+}
+
+TEST_F(QrOperations, ManualPassLockFailures) {
+    const std::string used = new_uuid(), missing = new_uuid();
+    server().add_code(used, "verwendet");
+    const std::string content = kHeader + row(used) + row(missing);
+    write_file("qrcodes.csv", content);
+
+    // At the read: no request, no further line.
+    lock_testing::fail_next_locks(1);
+    manual_pass();
+    EXPECT_THAT(shown_, ElementsAre("locked: read"));
+    EXPECT_THAT(lines_.lines(), ElementsAre(kStart));
+    EXPECT_TRUE(server().requests().empty());
+
+    // At the rewrite (armed between the look-ups): the fetched state is lost, the closing line
+    // follows.
+    shown_.clear();
+    lines_.clear();
+    manual_refresh::Callbacks c = callbacks();
+    c.lookup_failed = [](const std::string&) { lock_testing::fail_next_locks(1); };
+    manual_refresh::manual_update_qrcodes(c);
+    EXPECT_THAT(shown_, ElementsAre("locked: rewrite"));
+    ASSERT_EQ(lines_.lines().size(), 3u);
+    EXPECT_EQ(lines_.lines().back(), kDone);
+    EXPECT_EQ(server().requests().size(), 2u);
+    EXPECT_EQ(read_file("qrcodes.csv"), content);
+}
+
+}  // namespace
+}  // namespace velmora
