@@ -2,6 +2,8 @@
 // symbol decoding to its code, ticks that belong to the code, the file-locked dialog, and the
 // detail screen's creation and manual refresh against the stand-in server.
 #include <QAbstractItemModelTester>
+#include <QDialog>
+#include <QLabel>
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
@@ -66,8 +68,9 @@ QString decode_png(const QImage& image, const std::filesystem::path& file) {
 
 QList<QWidget*> visible_windows(const QString& name) {
     QList<QWidget*> found;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w->objectName() == name) found << w;
+    // Dialogs are cards inside the main window.
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (qobject_cast<QDialog*>(w) != nullptr && w->isVisible() && w->objectName() == name) found << w;
     }
     return found;
 }
@@ -280,6 +283,15 @@ private slots:
 
         QTRY_COMPARE(visible_windows("lookup_failure_dialog").size(), 3);
         const auto dialogs = visible_windows("lookup_failure_dialog");
+        QStringList texts;
+        for (QWidget* dialog : dialogs) texts << dialog->findChild<QLabel*>("dialog_text")->text();
+        texts.sort();
+        QCOMPARE(texts.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY2(texts[i].startsWith(QString::fromStdString("Fehler beim Abrufen der aktualisierten Daten für " +
+                                                                code_n(i + 1) + ": 404 Client Error")),
+                     qPrintable(texts[i]));
+        }
         QVERIFY(lines.contains("Manuelle Aktualisierung abgeschlossen."));
         QCOMPARE(shown(*screen_->qr_rv(), 1)[2], QString("Datum: 2024-05-01 Uhrzeit: 08:00:00"));
         // Each "OK" closes its own dialog only.
