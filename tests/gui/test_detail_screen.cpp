@@ -54,6 +54,13 @@ OutlinedTextField* field(const DatensatzScreen& screen, const std::string& name)
     return nullptr;
 }
 
+// The data rows of the person records file, read without the lock.
+std::vector<csv::Row> data_rows(const WorkDir& dir) {
+    std::vector<csv::Row> rows = csv::parse(dir.persons_bytes());
+    rows.erase(rows.begin());
+    return rows;
+}
+
 }  // namespace
 
 class DetailScreenTest : public QObject {
@@ -161,12 +168,12 @@ private slots:
         QVERIFY(!screen_->in_edit_mode());
         QVERIFY(grid_texts(*screen_).contains("Neu \"Dorf\"; Süd"));
         QCOMPARE(lines.lines(), (std::vector<std::string>{"Details gespeichern...", "Details erfolgreich gespeichert."}));
-        const CsvTable table = person_records::load(dir_->persons_path());
-        QCOMPARE(table.rows.size(), std::size_t{6});
+        const std::vector<csv::Row> file_rows = data_rows(*dir_);
+        QCOMPARE(file_rows.size(), std::size_t{6});
         csv::Row expected = sample_persons()[2];
         expected[2] = "Özlem Ayşe";
         expected[6] = "Neu \"Dorf\"; Süd";
-        QCOMPARE(table.rows[2], expected);
+        QCOMPARE(file_rows[2], expected);
         // Everything else byte for byte, the appended record included.
         std::vector<csv::Row> rows = csv::parse(before);
         rows[3] = expected;
@@ -186,7 +193,7 @@ private slots:
         screen_->save_details();
         // The save could only go through once the holder had let go.
         QVERIFY(holder.waitForFinished(5000));
-        QCOMPARE(person_records::load(dir_->persons_path()).rows[2][5], std::string("8"));
+        QCOMPARE(data_rows(*dir_)[2][5], std::string("8"));
         QVERIFY(!screen_->in_edit_mode());
     }
 
@@ -210,7 +217,7 @@ private slots:
         QVERIFY(click_button(dialog, "Abbrechen"));
         QVERIFY(click_button(screen_, "Speichern"));
         QVERIFY(!screen_->in_edit_mode());
-        QCOMPARE(person_records::load(dir_->persons_path()).rows[2][6], std::string("Anderswo"));
+        QCOMPARE(data_rows(*dir_)[2][6], std::string("Anderswo"));
     }
 
     void other_save_failures_show_an_error_and_keep_edit_mode_data() {
