@@ -201,6 +201,29 @@ void BM_FindLastPrintLineToDevNull(benchmark::State& state) {
 }
 BENCHMARK(BM_FindLastPrintLineToDevNull)->Unit(benchmark::kMillisecond);
 
+// The edit form's save: re-read under the lock, replace one row, write the whole file back.
+void BM_ReplaceLastRecord(benchmark::State& state) {
+    Fixture& f = fixture();
+    csv::Row edited = f.table.rows.back().to_row();
+    for (auto _ : state) {
+        edited[5] = edited[5] == "1" ? "2" : "1";  // a real change each time
+        pr::replace_record(f.file, edited);
+    }
+}
+BENCHMARK(BM_ReplaceLastRecord)->Unit(benchmark::kMillisecond);
+
+// The add form's save on the full file.
+void BM_AppendRecord(benchmark::State& state) {
+    Fixture& f = fixture();
+    const std::string content = testing::read_file(f.file);
+    int n = 0;
+    for (auto _ : state) {
+        pr::append(f.file, {"bench-" + std::to_string(n++), "Herr", "Jürgen", "Müller", "Weg", "1", "Köln", "50667"});
+    }
+    testing::write_file(f.file, content);
+}
+BENCHMARK(BM_AppendRecord)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

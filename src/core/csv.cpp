@@ -71,7 +71,28 @@ void append_row(std::string& out, const Row& row) {
     out += "\r\n";
 }
 
+// Line breaks in `text`: CR LF counts once, as do a lone CR and a lone LF.
+std::size_t count_line_breaks(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++count;
+        } else if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 }  // namespace
+
+std::size_t line_of(std::string_view text, std::size_t offset) {
+    if (offset > text.size()) offset = text.size();
+    // A CR right before `offset` whose LF sits at `offset` is the same line break: not yet ended.
+    std::size_t lines = 1 + count_line_breaks(text.substr(0, offset));
+    if (offset > 0 && offset < text.size() && text[offset - 1] == '\r' && text[offset] == '\n') --lines;
+    return lines;
+}
 
 bool Reader::next(Row& row) {
     const std::size_t len = text_.size();
@@ -79,6 +100,7 @@ bool Reader::next(Row& row) {
         row.clear();
         return false;
     }
+    row_line_ = line_;
 
     // Cells are assigned into the existing strings so a reused row keeps its capacity.
     std::size_t cells = 0;
@@ -95,6 +117,7 @@ bool Reader::next(Row& row) {
 
     enum class State { StartRecord, StartField, InField, InQuoted, QuoteInQuoted };
     State state = State::StartRecord;
+    std::size_t quote_line = 0;
     const char* data = text_.data();
     std::size_t i = pos_;
 
@@ -104,6 +127,7 @@ bool Reader::next(Row& row) {
             // CR LF, a lone CR and a lone LF all end the record.
             i += (c == '\r' && i + 1 < len && data[i + 1] == '\n') ? 2 : 1;
             pos_ = i;
+            ++line_;
             row.resize(cells);
             return true;
         }
@@ -115,6 +139,7 @@ bool Reader::next(Row& row) {
         case State::StartField:
             if (c == kQuote) {
                 state = State::InQuoted;
+                quote_line = line_;
                 ++i;
             } else if (c == kDelimiter) {
                 open_field();
@@ -137,7 +162,10 @@ bool Reader::next(Row& row) {
         case State::InQuoted: {
             const char* quote = static_cast<const char*>(std::char_traits<char>::find(data + i, len - i, kQuote));
             const std::size_t end = quote ? static_cast<std::size_t>(quote - data) : len;
-            field->append(data + i, end - i);
+            const std::string_view chunk(data + i, end - i);
+            field->append(chunk);
+            // Line breaks inside the cell move the line count on as well.
+            if (chunk.find_first_of("\r\n") != std::string_view::npos) line_ += count_line_breaks(chunk);
             i = end;
             if (i < len) {
                 state = State::QuoteInQuoted;
@@ -162,9 +190,36 @@ bool Reader::next(Row& row) {
         }
     }
     // End of text without a final line break (or inside an unterminated quoted field).
+    if (state == State::InQuoted) open_quote_line_ = quote_line;
     pos_ = len;
     row.resize(cells);
     return true;
+}
+
+std::size_t open_quote_line(std::string_view text) {
+    // Outside a quoted cell a quote opens one only at the start of a field, that is after a
+    // delimiter, after a line break or at the start of the text; anywhere else it is literal.
+    // (Right after a closing quote it is a doubled quote, which the inner loop takes.)
+    const char* data = text.data();
+    const std::size_t len = text.size();
+    std::size_t i = 0;
+    for (;;) {
+        const void* found = std::memchr(data + i, kQuote, len - i);
+        if (!found) return 0;
+        const std::size_t opened = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+        i = opened + 1;
+        if (opened > 0 && !kEndsBareField[static_cast<unsigned char>(data[opened - 1])]) continue;
+        for (;;) {
+            const void* quote = std::memchr(data + i, kQuote, len - i);
+            if (!quote) return line_of(text, opened);
+            i = static_cast<std::size_t>(static_cast<const char*>(quote) - data) + 1;
+            if (i < len && data[i] == kQuote) {
+                ++i;  // a doubled quote inside the cell
+                continue;
+            }
+            break;
+        }
+    }
 }
 
 std::vector<Row> parse(std::string_view text) {

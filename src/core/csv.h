@@ -5,8 +5,8 @@
 //
 // Reading follows the common lenient rules: a quote inside an unquoted field is kept as it is,
 // text after a closing quote is appended to the field, and an unterminated quoted field runs to
-// the end of the text. A row of one empty cell is written as "" so that it does not read back
-// as a blank line.
+// the end of the text (the reader tells where it opened, so the files can refuse such text).
+// A row of one empty cell is written as "" so that it does not read back as a blank line.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -29,10 +29,26 @@ public:
     bool next(Row& row);
     // Bytes of the text consumed so far: every row returned lies before this position.
     std::size_t position() const { return pos_; }
+    // The line (from 1) on which the row last returned begins.
+    std::size_t line() const { return row_line_; }
+    // The line on which a quoted cell opened that was still open at the end of the text; 0 while
+    // there is none.
+    std::size_t open_quote_line() const { return open_quote_line_; }
 
 private:
     std::string_view text_;
     std::size_t pos_ = 0;
+    std::size_t line_ = 1;  // line at pos_
+    std::size_t row_line_ = 0;
+    std::size_t open_quote_line_ = 0;
 };
+
+// What the reader's open_quote_line() gives after reading all of `text`, found without building
+// any row (for writers that only need to know whether the end lies inside a quoted cell).
+std::size_t open_quote_line(std::string_view text);
+
+// The line (from 1) that holds byte `offset` of `text`; CR LF, a lone CR and a lone LF each end
+// a line, as for the reader.
+std::size_t line_of(std::string_view text, std::size_t offset);
 
 }  // namespace velmora::csv

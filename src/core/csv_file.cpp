@@ -3,15 +3,20 @@
 #include <string>
 
 #include "core/file_lock.h"
+#include "core/shared_csv.h"
 
 namespace velmora::csv {
 
 void append_row(const std::filesystem::path& file, const Row& row) {
     LockedFile locked(file, LockedFile::Mode::Append);
-    std::string text = format_row(row);
-    const std::string last = locked.read_last(1);
-    if (!last.empty() && last != "\n" && last != "\r") text.insert(0, "\r\n");
-    locked.append(text);
+    // Whether the end lies inside a quoted cell shows only when the whole text is read.
+    const std::string content = locked.read_all();
+    const Text text = check_text(file, content);
+
+    std::string out = format_row(row);
+    const char last = text.body.empty() ? '\n' : text.body.back();
+    if (last != '\n' && last != '\r') out.insert(0, "\r\n");
+    locked.append(out);
 }
 
 }  // namespace velmora::csv

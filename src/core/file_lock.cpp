@@ -1,10 +1,15 @@
 #include "core/file_lock.h"
 
+#include "core/print_line.h"
+#include "core/rewrite_journal.h"
+
 #if defined(_WIN32)
 #error "LockedFile is implemented for POSIX only (open/flock/pread/ftruncate/fsync)"
 #endif
 
 #include <atomic>
+#include <optional>
+#include <string>
 #include <cerrno>
 #include <cstring>
 
@@ -17,6 +22,11 @@ namespace velmora {
 namespace {
 
 std::atomic<int> failing_locks{0};
+std::atomic<void (*)(lock_testing::RewriteStep)> rewrite_hook{nullptr};
+
+void reached(lock_testing::RewriteStep step) {
+    if (auto* hook = rewrite_hook.load()) hook(step);
+}
 
 bool take_simulated_failure() {
     int left = failing_locks.load();
@@ -36,7 +46,7 @@ std::string error_text(int error) { return std::strerror(error); }
     throw FileError("Die Datei " + path.string() + " konnte nicht geöffnet werden: " + error_text(error));
 }
 
-[[noreturn]] void throw_io_error(const std::filesystem::path& path, const char* action, int error) {
+[[noreturn]] void throw_io_error(const std::filesystem::path& path, const std::string& action, int error) {
     throw FileError("Die Datei " + path.string() + " konnte nicht " + action + " werden: " +
                     error_text(error));
 }
@@ -120,13 +130,16 @@ LockedFile::LockedFile(const std::filesystem::path& path, Mode mode) : path_(pat
         // On a network share flock becomes an fcntl lock, whose exclusive form needs a file
         // open for writing; a reader without write access still gets the file.
         open_with(O_RDWR | O_CLOEXEC);
+        writable_ = fd_ >= 0;
         if (fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) open_with(open_flags(mode));
     } else {
         open_with(open_flags(mode));
+        writable_ = true;
     }
     if (fd_ < 0) throw_open_error(path_, errno);
     try {
         lock_exclusive(fd_, path_);
+        replay_interrupted_rewrite();
     } catch (...) {
         ::close(fd_);
         fd_ = -1;
@@ -168,20 +181,85 @@ std::string LockedFile::read_last(std::size_t count) {
     return tail;
 }
 
+bool LockedFile::overwrite(std::string_view content, int& error) {
+    if (::ftruncate(fd_, 0) != 0) {
+        error = errno;
+        return false;
+    }
+    reached(lock_testing::RewriteStep::Emptied);
+    if (!write_all_at(fd_, content, 0, error)) return false;
+    reached(lock_testing::RewriteStep::Written);
+    return sync_to_disk(fd_, error);
+}
+
 void LockedFile::replace_all(std::string_view content, std::string_view previous) {
     // With O_APPEND every write would land at the end instead of at offset 0.
     if (mode_ == Mode::Append) throw std::logic_error("LockedFile::replace_all needs Mode::ReadWrite");
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) throw_io_error(path_, "gelesen", errno);
+    const bool journaled = rewrite_journal::write(path_, content, info.st_mode);
+    if (!journaled) {
+        // A folder that takes no new file for this user: the rewrite works as it did before.
+        print_line("Keine Sicherungskopie neben " + path_.string() +
+                   " möglich (keine Schreibberechtigung im Ordner); die Datei wird ohne sie neu geschrieben.");
+    }
+    reached(lock_testing::RewriteStep::JournalOnDisk);
     int error = 0;
-    if (::ftruncate(fd_, 0) != 0) throw_io_error(path_, "geleert", errno);
-    if (!write_all_at(fd_, content, 0, error)) {
-        // The new content did not fit (a full disk, say): the old one goes back.
+    if (!overwrite(content, error)) {
+        // The new content did not fit (a full disk, say): the old one goes back. Only when that
+        // worked is the journal dropped; else the next lock holder rolls the rewrite forward.
         int ignored = 0;
-        if (::ftruncate(fd_, 0) == 0 && write_all_at(fd_, previous, 0, ignored)) {
-            sync_to_disk(fd_, ignored);
+        const bool restored = ::ftruncate(fd_, 0) == 0 && write_all_at(fd_, previous, 0, ignored) &&
+                              sync_to_disk(fd_, ignored);
+        if (restored && journaled) {
+            try {
+                rewrite_journal::remove(path_);
+            } catch (const FileError&) {
+                // The journal replays the new content the next time; the write's own error counts.
+            }
         }
         throw_io_error(path_, "geschrieben", error);
     }
-    if (!sync_to_disk(fd_, error)) throw_io_error(path_, "auf den Datenträger geschrieben", error);
+    reached(lock_testing::RewriteStep::OnDisk);
+    if (!journaled) return;
+    try {
+        rewrite_journal::remove(path_);
+    } catch (const FileError& e) {
+        // The file is complete; the next lock holder finds the same content and removes it then.
+        print_line(e.what());
+    }
+}
+
+void LockedFile::replay_interrupted_rewrite() {
+    const std::optional<std::string> journal = rewrite_journal::read(path_);
+    if (!journal) return;
+    const std::string journal_name = rewrite_journal::path_for(path_).string();
+    const std::optional<std::string_view> content = rewrite_journal::content_of(*journal);
+    if (!content) {
+        // Cut short: its writer died before emptying the file, which is therefore intact.
+        rewrite_journal::remove(path_);
+        print_line("Unvollständige Sicherungskopie " + journal_name + " entfernt; " + path_.string() +
+                   " ist unverändert.");
+        return;
+    }
+    if (read_all() != *content) {
+        if (!writable_) {
+            throw FileError("Das Neuschreiben der Datei " + path_.string() +
+                            " wurde unterbrochen; ohne Schreibberechtigung kann es nicht aus " + journal_name +
+                            " abgeschlossen werden.");
+        }
+        // pwrite on a file opened with O_APPEND would append on Linux; the flag goes for the replay.
+        const int flags = ::fcntl(fd_, F_GETFL);
+        const bool append = flags >= 0 && (flags & O_APPEND) != 0;
+        if (append && ::fcntl(fd_, F_SETFL, flags & ~O_APPEND) != 0) throw_io_error(path_, "geschrieben", errno);
+        int error = 0;
+        const bool written = overwrite(*content, error);
+        if (append) ::fcntl(fd_, F_SETFL, flags);
+        if (!written) throw_io_error(path_, "aus " + journal_name + " wiederhergestellt", error);
+    }
+    rewrite_journal::remove(path_);
+    print_line("Das Neuschreiben der Datei " + path_.string() + " war unterbrochen worden; ihr Inhalt wurde aus " +
+               journal_name + " wiederhergestellt.");
 }
 
 void LockedFile::append(std::string_view content) {
@@ -211,6 +289,7 @@ void LockedFile::append(std::string_view content) {
 
 namespace lock_testing {
 void fail_next_locks(int count) { failing_locks.store(count < 0 ? 0 : count); }
+void set_rewrite_hook(void (*hook)(RewriteStep)) { rewrite_hook.store(hook); }
 }  // namespace lock_testing
 
 }  // namespace velmora

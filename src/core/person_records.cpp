@@ -6,6 +6,7 @@
 
 #include "core/csv_file.h"
 #include "core/file_lock.h"
+#include "core/shared_csv.h"
 
 namespace velmora::person_records {
 namespace {
@@ -50,14 +51,16 @@ template <typename Change>
 void rewrite(const std::filesystem::path& file, Change&& change) {
     LockedFile locked(file, LockedFile::Mode::ReadWrite);
     const std::string previous = locked.read_all();
-    std::vector<csv::Row> rows = csv::parse(previous);
+    csv::Rows read = csv::read_rows(file, previous);
+    std::vector<csv::Row>& rows = read.rows;
     if (rows.empty()) {
         // No header row to write back; the edit cannot belong to any record here.
         throw FileError("Die Datei " + file.string() + " ist leer, sie enthält keine Kopfzeile.");
     }
     const csv::Row& headers = rows.front();
     for (std::size_t i = 1; i < rows.size(); ++i) change(headers, rows[i]);
-    locked.replace_all(csv::format(rows), previous);
+    // The byte-order mark stays, so the file is still what the spreadsheet wrote.
+    locked.replace_all(std::string(read.mark) + csv::format(rows), previous);
 }
 
 }  // namespace
@@ -68,6 +71,9 @@ PersonTable load(const std::filesystem::path& file) {
         LockedFile locked(file, LockedFile::Mode::Read);
         content = locked.read_all();
     }
+    // The byte-order mark is read past; the cells are read from content's own bytes.
+    const std::size_t mark = csv::check_text(file, content).mark.size();
+    content.erase(0, mark);
     PersonTable table;
     table.rows = CellTable::read_csv(std::move(content), table.headers);
     return table;
@@ -81,7 +87,7 @@ RecordMapping find_record(const std::filesystem::path& file, const std::string& 
         LockedFile locked(file, LockedFile::Mode::Read);
         content = locked.read_all();
     }
-    csv::Reader reader(content);
+    csv::Reader reader(csv::check_text(file, content).body);
     csv::Row headers;
     if (!reader.next(headers)) return {};
     const int uuid_pos = last_position(headers, "UUID");

@@ -8,6 +8,7 @@
 
 #include "core/csv_file.h"
 #include "core/file_lock.h"
+#include "core/shared_csv.h"
 
 namespace velmora::qr_codes {
 namespace {
@@ -37,20 +38,20 @@ std::runtime_error file_problem(const std::filesystem::path& file, const std::st
     return std::runtime_error(file.string() + ": " + what);
 }
 
-// Header and data rows of parsed text; blank lines are skipped. `line_numbers` (optional)
-// receives the record number of each data row, counting every parsed row from 1.
-CsvTable to_table(std::vector<csv::Row> parsed, std::vector<std::size_t>* line_numbers = nullptr) {
+// Header and data rows of checked rows; blank lines are skipped. `line_numbers` (optional)
+// receives the line on which each data row begins.
+CsvTable to_table(csv::Rows parsed, std::vector<std::size_t>* line_numbers = nullptr) {
     CsvTable table;
     bool have_header = false;
-    for (std::size_t i = 0; i < parsed.size(); ++i) {
-        if (parsed[i].empty()) continue;
+    for (std::size_t i = 0; i < parsed.rows.size(); ++i) {
+        if (parsed.rows[i].empty()) continue;
         if (!have_header) {
-            table.headers = std::move(parsed[i]);
+            table.headers = std::move(parsed.rows[i]);
             have_header = true;
             continue;
         }
-        table.rows.push_back(std::move(parsed[i]));
-        if (line_numbers) line_numbers->push_back(i + 1);
+        table.rows.push_back(std::move(parsed.rows[i]));
+        if (line_numbers) line_numbers->push_back(parsed.lines[i]);
     }
     return table;
 }
@@ -64,13 +65,15 @@ int required_column(const std::filesystem::path& file, const csv::Row& headers,
 
 // The complete new content: header as read, then every data row padded to the header's width,
 // with the noted states set. Throws before anything is written.
-std::string new_content(const std::filesystem::path& file, const CsvTable& table,
+std::string new_content(const std::filesystem::path& file, std::string_view mark, const CsvTable& table,
                         const std::vector<std::size_t>& line_numbers, const UsedStates& states) {
     const std::size_t width = table.headers.size();
     int uuid_col = -1, date_col = -1, status_col = -1;
     if (!table.rows.empty()) uuid_col = required_column(file, table.headers, "UUID");
 
-    std::string out = csv::format_row(table.headers);
+    // The byte-order mark stays, so the file is still what the spreadsheet wrote.
+    std::string out(mark);
+    out += csv::format_row(table.headers);
     csv::Row row;
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
         const csv::Row& read = table.rows[i];
@@ -110,7 +113,7 @@ CsvTable load(const std::filesystem::path& file) {
         LockedFile locked(file, LockedFile::Mode::Read);
         text = locked.read_all();
     }
-    return to_table(csv::parse(text));
+    return to_table(csv::read_rows(file, text));
 }
 
 void append(const std::filesystem::path& file, const csv::Row& row) { csv::append_row(file, row); }
@@ -119,11 +122,13 @@ void rewrite_states(const std::filesystem::path& file, const UsedStates& states)
     LockedFile locked(file, LockedFile::Mode::ReadWrite);
     const std::string old_content = locked.read_all();
     std::vector<std::size_t> line_numbers;
-    const CsvTable table = to_table(csv::parse(old_content), &line_numbers);
+    csv::Rows read = csv::read_rows(file, old_content);
+    const std::string mark(read.mark);
+    const CsvTable table = to_table(std::move(read), &line_numbers);
     if (table.headers.empty()) {
         throw file_problem(file, "Die Datei ist leer, es fehlt die Kopfzeile.");
     }
-    const std::string content = new_content(file, table, line_numbers, states);
+    const std::string content = new_content(file, mark, table, line_numbers, states);
     // Nothing changed: leaving the file alone is the same rewrite without the truncation.
     if (content == old_content) return;
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,53 @@ TEST(CsvParse, BareFieldEndsAtEveryPositionInAWord) {
             }
         }
     }
+}
+
+struct LineCase {
+    const char* name;
+    std::string text;
+    std::vector<std::size_t> row_lines;  // the line each row begins on
+    std::size_t open_quote_line;        // 0: every quoted cell closed
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+class CsvLines : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(CsvLines, CountsPhysicalLinesAndFindsTheOpenQuote) {
+    Reader reader(GetParam().text);
+    Row row;
+    std::vector<std::size_t> lines;
+    while (reader.next(row)) lines.push_back(reader.line());
+    EXPECT_EQ(lines, GetParam().row_lines);
+    EXPECT_EQ(reader.open_quote_line(), GetParam().open_quote_line);
+    EXPECT_EQ(open_quote_line(GetParam().text), GetParam().open_quote_line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvLines,
+    ::testing::Values(
+        LineCase{"OneLinePerRow", "a\r\nb\nc\rd", {1, 2, 3, 4}, 0},
+        LineCase{"BlankLinesCount", "a\r\n\r\nb\r\n", {1, 2, 3}, 0},
+        LineCase{"LineBreaksInsideQuotedCells", "\"x\r\ny\ry\nz\";1\r\nb\r\n\"p\"\"\r\nq\"\r\nc",
+                  {1, 5, 6, 8}, 0},
+        LineCase{"OpenQuoteSwallowsTheRest", "a\r\nb;\"c\r\nd;e\r\nf\r\n", {1, 2}, 2},
+        LineCase{"OpenQuoteOnTheLastLine", "a\r\n\"", {1, 2}, 2},
+        LineCase{"OpenQuoteAfterAnEscapedQuote", "a;\"b\"\"\r\n", {1}, 1},
+        LineCase{"ClosedAtTheVeryEnd", "a;\"b\r\nc\"", {1}, 0},
+        LineCase{"QuoteInsideBareCellOpensNothing", "a\"b\r\nc", {1, 2}, 0},
+        LineCase{"QuoteAfterClosingQuoteOpensNothing", "\"a\"b\"c\r\nd", {1, 2}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CsvLineOf, CountsCrLfLoneCrAndLoneLfOnce) {
+    const std::string text = "a\r\nb\rc\nd";
+    EXPECT_EQ(line_of(text, 0), 1u);
+    EXPECT_EQ(line_of(text, 1), 1u);  // the CR of CR LF
+    EXPECT_EQ(line_of(text, 2), 1u);  // its LF
+    EXPECT_EQ(line_of(text, 3), 2u);
+    EXPECT_EQ(line_of(text, 5), 3u);
+    EXPECT_EQ(line_of(text, 7), 4u);
+    EXPECT_EQ(line_of(text, 100), 4u);
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+#include "support/other_user.h"
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+
+namespace velmora::testing {
+
+int run_as_other_user(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        int status = 125;
+        if (::geteuid() == 0) {
+            constexpr uid_t kNobody = 65534;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(126);
+        }
+        try {
+            status = body();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "run_as_other_user: %s\n", e.what());
+            status = 124;
+        }
+        std::fflush(nullptr);
+        ::_exit(status);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void open_for_other_user(const std::filesystem::path& folder) {
+    const std::filesystem::path top = std::filesystem::temp_directory_path();
+    for (std::filesystem::path p = folder; !p.empty() && p != top && p != p.root_path(); p = p.parent_path()) {
+        struct stat info {};
+        if (::stat(p.c_str(), &info) == 0) ::chmod(p.c_str(), (info.st_mode & 07777) | 0711);
+    }
+}
+
+}  // namespace velmora::testing
