@@ -1,5 +1,6 @@
 #include "core/file_lock.h"
 
+#include "core/fd_io.h"
 #include "core/print_line.h"
 #include "core/rewrite_journal.h"
 
@@ -20,6 +21,9 @@
 
 namespace velmora {
 namespace {
+
+using fd_io::sync_to_disk;
+using fd_io::write_all_at;
 
 std::atomic<int> failing_locks{0};
 std::atomic<void (*)(lock_testing::RewriteStep)> rewrite_hook{nullptr};
@@ -76,22 +80,6 @@ void lock_exclusive(int fd, const std::filesystem::path& path) {
     }
 }
 
-// Writes all of `content` starting at `offset`, going on after short writes.
-bool write_all_at(int fd, std::string_view content, off_t offset, int& error) {
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::pwrite(fd, content.data() + done, content.size() - done,
-                                   offset + static_cast<off_t>(done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Reads up to `count` bytes at `offset` into `buffer`, going on after short reads; fewer
 // only at the end of the file.
 std::size_t read_all_at(int fd, char* buffer, std::size_t count, off_t offset,
@@ -107,15 +95,6 @@ std::size_t read_all_at(int fd, char* buffer, std::size_t count, off_t offset,
         done += static_cast<std::size_t>(n);
     }
     return done;
-}
-
-bool sync_to_disk(int fd, int& error) {
-    while (::fsync(fd) != 0) {
-        if (errno == EINTR) continue;
-        error = errno;
-        return false;
-    }
-    return true;
 }
 
 }  // namespace

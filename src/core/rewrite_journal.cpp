@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/fd_io.h"
 #include "core/file_lock.h"
 
 namespace velmora::rewrite_journal {
@@ -35,29 +36,6 @@ std::string error_text(int error) { return std::strerror(error); }
                     " werden: " + error_text(error));
 }
 
-bool write_all(int fd, std::string_view bytes, int& error) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool sync_fd(int fd, int& error) {
-    while (::fsync(fd) != 0) {
-        if (errno == EINTR) continue;
-        error = errno;
-        return false;
-    }
-    return true;
-}
-
 // A new or removed name is on disk only once its folder is; folders that cannot be synced
 // (some network file systems) are left as they are.
 void sync_folder(const std::filesystem::path& file) {
@@ -66,7 +44,7 @@ void sync_folder(const std::filesystem::path& file) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     int ignored = 0;
-    sync_fd(fd, ignored);
+    fd_io::sync_to_disk(fd, ignored);
     ::close(fd);
 }
 
@@ -125,7 +103,9 @@ bool write(const std::filesystem::path& file, std::string_view content, unsigned
         ok = false;
     }
     const std::string header = header_for(content);
-    if (!ok || !write_all(fd, header, error) || !write_all(fd, content, error) || !sync_fd(fd, error)) {
+    if (!ok || !fd_io::write_all_at(fd, header, 0, error) ||
+        !fd_io::write_all_at(fd, content, static_cast<off_t>(header.size()), error) ||
+        !fd_io::sync_to_disk(fd, error)) {
         ::close(fd);
         ::unlink(journal.c_str());
         fail(journal, "geschrieben", error);

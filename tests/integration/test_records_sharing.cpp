@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,9 +13,8 @@
 #include <vector>
 
 #include "core/csv.h"
+#include "support/helper_process.h"
 #include "support/test_util.h"
-
-extern char** environ;
 
 namespace velmora {
 namespace {
@@ -38,16 +36,7 @@ csv::Row seed_row(int j) {
             "Wendmar", "12345"};
 }
 
-pid_t spawn_worker(const std::vector<std::string>& args) {
-    const std::string program = std::string(VELMORA_HELPERS_DIR) + "/records_worker";
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    return pid;
-}
+pid_t spawn_worker(const std::vector<std::string>& args) { return testing::spawn_helper("records_worker", args); }
 
 // Exit codes of all workers; a worker still running at the deadline is killed and gets -1.
 std::vector<int> wait_all(const std::vector<pid_t>& pids, std::chrono::seconds limit) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,9 +20,8 @@
 #include "core/person_records.h"
 #include "core/qr_codes_file.h"
 #include "core/rewrite_journal.h"
+#include "support/helper_process.h"
 #include "support/test_util.h"
-
-extern char** environ;
 
 namespace velmora {
 namespace {
@@ -38,16 +36,7 @@ namespace pr = person_records;
 const csv::Row kPersonsHeader = {"UUID", "Anrede", "Vorname", "Nachname", "Strasse", "Hausnummer", "Ort", "Postleitzahl"};
 const csv::Row kCodesHeader = {"UUID", "Owner", "Created", "UseDate", "Status"};
 
-pid_t spawn_crasher(const std::vector<std::string>& args) {
-    const std::string program = std::string(VELMORA_HELPERS_DIR) + "/rewrite_crasher";
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    return pid;
-}
+pid_t spawn_crasher(const std::vector<std::string>& args) { return testing::spawn_helper("rewrite_crasher", args); }
 
 // Persons with fields that need quoting, so a torn write shows when parsing; "edit-me" last.
 std::vector<csv::Row> persons(int count) {

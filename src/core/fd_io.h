@@ -1,0 +1,16 @@
+#pragma once
+// Whole writes and flushes on a POSIX file descriptor, going on after short writes and EINTR.
+// Both report failure as false with errno's value in `error`, so callers can undo first and
+// throw their own message afterwards.
+#include <sys/types.h>
+
+#include <string_view>
+
+namespace velmora::fd_io {
+
+// Writes all of `bytes` starting at `offset`.
+bool write_all_at(int fd, std::string_view bytes, off_t offset, int& error);
+// fsync.
+bool sync_to_disk(int fd, int& error);
+
+}  // namespace velmora::fd_io
