@@ -141,9 +141,11 @@ TEST(CrashAtRandom, KilledWhileRewritingLosesNoRow) {
     write_file(file, csv::format(rows));
 
     std::mt19937 random(std::random_device{}());
-    constexpr int kTries = 12;
+    // Bounded: stop once enough kills hit a rewrite, or after kMaxTries.
+    constexpr int kMaxTries = 60;
+    constexpr int kWantedHits = 6;
     int interrupted = 0;
-    for (int attempt = 0; attempt < kTries; ++attempt) {
+    for (int attempt = 0; attempt < kMaxTries && interrupted < kWantedHits; ++attempt) {
         const pid_t pid = spawn_crasher({"persons", file.string(), "loop"});
         ASSERT_GT(pid, 0);
         // Wait until the helper has begun its rewrites (the file changes), then kill it a random
@@ -153,7 +155,7 @@ TEST(CrashAtRandom, KilledWhileRewritingLosesNoRow) {
         while (modified(file) == before && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
         ::kill(pid, SIGKILL);
         ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
 
