@@ -1,12 +1,13 @@
 #include "gui/theme.h"
 
 #include <QPalette>
-#include <QStyleFactory>
+
+#include "gui/focus_ring_style.h"
 
 namespace velmora::gui {
 
 void apply_theme(QApplication& app) {
-    app.setStyle(QStyleFactory::create("Fusion"));
+    app.setStyle(new FocusRingStyle);
     QPalette palette;
     palette.setColor(QPalette::Window, QColor("#fafafa"));
     palette.setColor(QPalette::Base, Qt::white);
@@ -22,12 +23,23 @@ void apply_theme(QApplication& app) {
         // The outlined field draws its own frame and label.
         "velmora--gui--OutlinedTextField, velmora--gui--OutlinedTextField:focus"
         "  { border: none; padding: 0px; background: transparent; }"
-        "QPushButton { background: #009688; color: white; border: none; border-radius: 4px;"
-        "  padding: 8px 16px; font-weight: bold; }"
+        // Every button, tick box and list shows where the focus is; the ring's room is kept
+        // free when it is not shown, so nothing moves.
+        "QPushButton { background: #009688; color: white; border: 2px solid transparent;"
+        "  border-radius: 4px; padding: 6px 14px; font-weight: bold; outline: none; }"
+        "QPushButton:hover { background: #00a392; }"
+        "QPushButton:focus { background: #00897b; border: 2px solid #00332c; }"
         "QPushButton:pressed { background: #00796b; }"
+        "QPushButton:disabled { background: #bdbdbd; color: #f5f5f5; }"
         "QPushButton[flat=\"true\"] { background: transparent; color: #009688; }"
+        "QPushButton[flat=\"true\"]:hover { background: rgba(0, 150, 136, 20); }"
+        "QPushButton[flat=\"true\"]:focus { background: rgba(0, 150, 136, 31); border: 2px solid #009688; }"
+        "QPushButton[flat=\"true\"]:pressed { background: rgba(0, 150, 136, 51); }"
         "QCheckBox::indicator { width: 22px; height: 22px; }"
-        "QToolButton { border: none; }");
+        "QToolButton { border: 2px solid transparent; border-radius: 6px; }"
+        "QToolButton:focus { border: 2px solid #009688; }"
+        "QAbstractItemView { border: 2px solid transparent; }"
+        "QAbstractItemView:focus { border: 2px solid #009688; }");
 }
 
 }  // namespace velmora::gui

@@ -26,7 +26,7 @@ std::string config_text(const std::string& url) {
     return "[API]\nurl = " + url + "\n\n[PROXY]\nhttp =\nhttps =\n\n"
            "[DATABASE]\npath_database = personen.csv\npath_qrcodes = qrcodes.csv\n\n"
            "[USER]\nremember = False\nusername =\n\n"
-           "[WINDOW]\nsize_set = False\nwidth = 700\nheight = 500\n";
+           "[WINDOW]\nsize_set = False\nwidth = 1300\nheight = 820\n";
 }
 
 QString snackbar_text(QWidget* window) {
@@ -43,11 +43,17 @@ class LoginTest : public QObject {
     std::unique_ptr<LoginApp> app_;
     std::filesystem::path previous_dir_;
 
-    void sign_in(const QString& user, const QString& password, bool remember) {
+    // By "Anmelden", or by Enter in the password field.
+    void sign_in(const QString& user, const QString& password, bool remember, bool by_enter = false) {
         app_->login_screen->username_entry()->setText(user);
         app_->login_screen->password_entry()->setText(password);
         app_->login_screen->remember_checkbox()->setChecked(remember);
-        QTest::mouseClick(app_->login_screen->login_button(), Qt::LeftButton);
+        if (by_enter) {
+            app_->login_screen->password_entry()->setFocus();
+            QTest::keyClick(app_->login_screen->password_entry(), Qt::Key_Return);
+        } else {
+            QTest::mouseClick(app_->login_screen->login_button(), Qt::LeftButton);
+        }
     }
 
 private slots:
@@ -143,7 +149,7 @@ private slots:
     // Runs last: a successful sign-in leaves the sign-in screen for good.
     void success_stores_token_and_user_then_enters_overview() {
         CapturedLines printed;
-        sign_in("de%mo", "geheim", true);
+        sign_in("de%mo", "geheim", true, true);
         QCOMPARE(read_file("token.txt"), server_->token());
         struct stat st {};
         QCOMPARE(::stat("token.txt", &st), 0);
@@ -158,7 +164,7 @@ private slots:
         QTRY_VERIFY(printed.contains("Entering MainScreen"));
 
         // The first entry applies the configured size once and stores size_set with the user keys.
-        QCOMPARE(app_->window()->size(), QSize(700, 500));
+        QCOMPARE(app_->window()->size(), QSize(1300, 820));
         const IniFile ini = IniFile::read("config.ini");
         QCOMPARE(ini.get("WINDOW", "size_set"), std::string("True"));
         QCOMPARE(ini.get("USER", "firstname"), std::string("Erika"));
@@ -169,12 +175,12 @@ private slots:
         QVERIFY(read_file("config.ini").find("username = de%%mo") != std::string::npos);
 
         // Later entries leave the window size alone.
-        app_->window()->resize(760, 560);
+        app_->window()->resize(1350, 850);
         shared_sm().set_current("statistik_screen");
         QTRY_COMPARE(shared_sm().is_sliding(), false);
         shared_sm().set_current("main_screen");
         QTRY_COMPARE(shared_sm().is_sliding(), false);
-        QCOMPARE(app_->window()->size(), QSize(760, 560));
+        QCOMPARE(app_->window()->size(), QSize(1350, 850));
     }
 
     void escape_closes_the_window() {

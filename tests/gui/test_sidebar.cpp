@@ -1,4 +1,6 @@
 // The navigation sidebar: its look (background, entries, shadow) and the screen switches.
+#include <cmath>
+
 #include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
@@ -94,7 +96,11 @@ private slots:
         QVERIFY(home_y < chart_y);
         QCOMPARE(chart_y - home_y, 72 + 8);
         QVERIFY(chart_y < 200);
-        QCOMPARE(home->iconSize(), QSize(40, 40));
+        // The whole icon square lies inside the round button, inside its 2 px focus ring.
+        for (QToolButton* button : {home, chart}) {
+            QCOMPARE(button->width(), 45);
+            QVERIFY(button->iconSize().width() * std::sqrt(2.0) <= button->width() - 2 * 2);
+        }
         QVERIFY(!home->icon().isNull());
         auto* caption = sidebar->findChild<QLabel*>("caption_home");
         QCOMPARE(caption->text(), QString("Übersicht"));

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 
 #include "core/file_lock.h"
 #include "core/print_line.h"
@@ -16,6 +18,7 @@
 #include "gui/shell/shared_screen_manager.h"
 #include "gui/shell/snackbar.h"
 #include "gui/shell/text_convert.h"
+#include "gui/shell/window_size.h"
 #include "gui/statistics/statistik_screen.h"
 #include "gui/theme.h"
 
@@ -86,11 +89,35 @@ void LoginApp::on_start() {
 }
 
 void LoginApp::run() {
+    // Leaving the maximised state gives this size; without it the window would shrink to what
+    // its first content asked for.
+    window_->resize(normal_window_size());
+    if (QScreen* screen = window_->screen()) {
+        const QRect area = screen->availableGeometry();
+        window_->move(area.center() - QPoint(window_->width() / 2, window_->height() / 2));
+    }
+    // Maximised before the screens are built, as the start-up order has it.
+    window_->showMaximized();
+    window_->installEventFilter(this);
     build();
     window_->setWindowTitle(title);
     window_->setWindowIcon(QIcon(icon));
-    window_->showMaximized();
     on_start();
+}
+
+// The normal size was chosen before the screens set the window's minimum size; a window that
+// leaves the maximised state never stays below it (a window manager would see to that itself).
+bool LoginApp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && event->type() == QEvent::Resize &&
+        (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) == 0) {
+        const QSize wanted = window_->size().expandedTo(window_->minimumSize());
+        if (wanted != window_->size()) {
+            QTimer::singleShot(0, window_, [window = window_, wanted] {
+                if (window->windowState() == Qt::WindowNoState) window->resize(wanted);
+            });
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void LoginApp::reload_config() {

@@ -30,7 +30,8 @@ public:
     SharedScreenManager* build();
     // Prefill and focus of the sign-in fields.
     void on_start();
-    // build(), root widget into the window, title and icon, on_start(), window maximised.
+    // Window maximised (normal size from [WINDOW] or 1280 x 800), build(), title and icon,
+    // on_start().
     void run();
 
     void reload_config();
@@ -56,6 +57,9 @@ public:
     Proxies proxies;
     // Time limit of the sign-in request (tests shorten it).
     std::chrono::milliseconds request_timeout = kRequestTimeout;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QMainWindow* window_ = nullptr;

@@ -1,5 +1,7 @@
 #include "gui/login/login_screen.h"
 
+#include <algorithm>
+
 #include <QIcon>
 #include <QPixmap>
 
@@ -15,6 +17,8 @@ constexpr int kMargin = 24;
 constexpr int kSpacing = 12;
 // Taller than the 30 px of a bare line, so the hint has room as a label in the frame.
 constexpr int kFieldHeight = 44;
+constexpr int kContentHeight = 200 + 2 * kFieldHeight + 40 + 40 + 4 * kSpacing;
+constexpr int kContainerHeight = std::max(kFormHeight, kContentHeight + 2 * kMargin);
 }  // namespace
 
 LoginScreen::LoginScreen(bool remember_checked, QWidget* parent) : Screen(parent) {
@@ -63,6 +67,9 @@ LoginScreen::LoginScreen(bool remember_checked, QWidget* parent) : Screen(parent
     connect(login_button_, &QPushButton::pressed, this, request_login);
     connect(settings_button_, &QToolButton::released, this, &LoginScreen::settings_requested);
 
+    // The whole form and the cog button beside it.
+    set_minimum_floor(QSize(kFormWidth + 2 * settings_button_->sizeHint().width(), kContainerHeight));
+
     setTabOrder(username_entry_, password_entry_);
     setTabOrder(password_entry_, remember_username_);
     setTabOrder(remember_username_, login_button_);
@@ -75,10 +82,10 @@ void LoginScreen::resizeEvent(QResizeEvent* event) {
 
 void LoginScreen::place_children() {
     const int button_height = login_button_->sizeHint().height();
-    const int content = 200 + 2 * kFieldHeight + 40 + 40 + 4 * kSpacing;
-    const int container_height = std::max(kFormHeight, content + 2 * kMargin);
+    const int container_height = kContainerHeight;
     const int left = (width() - kFormWidth) / 2;
-    const int form_bottom = (height() + kFormHeight) / 2;
+    // On a low window the form moves down rather than cut the logo off at the top.
+    const int form_bottom = std::max((height() + kFormHeight) / 2, container_height);
     form_->setGeometry(left, form_bottom - container_height, kFormWidth, container_height);
 
     // Rows from the bottom up; each is 300 wide and centred, row widgets from its left end.

@@ -36,9 +36,9 @@ EntryPopup::EntryPopup(RV* rv, const QString& title, int content_height)
     save_button_->setObjectName("save_button");
     save_button_->setFixedHeight(40);
     save_button_->setStyleSheet(QStringLiteral(
-        "QPushButton { background-color: rgb(0, 0, 255); color: white; border: none;"
-        " border-radius: 4px; padding: 0px 16px; }"
-        "QPushButton:focus { border: 2px solid #82b1ff; }"));
+        "QPushButton { background-color: rgb(0, 0, 255); color: white; border: 2px solid transparent;"
+        " border-radius: 4px; padding: 0px 14px; }"
+        "QPushButton:focus { border: 2px solid #0d0d59; background-color: rgb(40, 40, 255); }"));
     connect(save_button_, &QPushButton::pressed, this, [this] { save_entry(); });
 }
 

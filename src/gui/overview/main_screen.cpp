@@ -68,6 +68,8 @@ MainScreen::MainScreen(QWidget* parent) : ResizableScreen(parent) {
     main_layout_->addWidget(search_bar_);
     main_layout_->addWidget(rv_, 1);
     full_layout_->addLayout(main_layout_, 1);
+    // The add form's card (about 610 px high) fits into the window with its margins.
+    set_minimum_floor(QSize(0, 660));
 }
 
 void MainScreen::on_enter() {

@@ -38,6 +38,8 @@ RV::RV(QWidget* parent) : QListView(parent) {
         field->setObjectName(qs("search_" + column));
         field->setPlaceholderText(qs("Suche " + column + "..."));
         field->setFixedHeight(50);
+        // Never narrower than its hint: frame, padding and the field's own margins on both sides.
+        field->setMinimumWidth(field->fontMetrics().horizontalAdvance(field->placeholderText()) + 24);
         connect(field, &QLineEdit::textChanged, this, [this] { filter_table(); });
         search_inputs_.emplace_back(column, field);
     }

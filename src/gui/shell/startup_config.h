@@ -3,7 +3,8 @@
 
 namespace velmora::gui {
 
-// config.ini as read once at start-up; only ResizableScreen uses it, for the [WINDOW] keys.
+// config.ini as read once at start-up; used for the [WINDOW] keys only (ResizableScreen and the
+// window's normal size).
 IniFile& startup_config();
 void load_startup_config();
 

@@ -18,7 +18,8 @@ constexpr int kPadding = 8;
 constexpr int kEntryHeight = 72;
 constexpr int kIconCellHeight = 56;
 constexpr int kCaptionHeight = 14;
-constexpr int kIconSize = 40;
+// Small enough that the whole icon square lies inside the round button (28 * sqrt 2 < 45 - 2 * 2).
+constexpr int kIconSize = 28;
 
 // Paints the shadow strips; a child raised above the entries so it lies over them.
 class SidebarShadow : public QWidget {
@@ -84,8 +85,11 @@ void Sidebar::add_icon_label_pair(const QString& icon, const QString& caption,
     button->setFixedSize(button_size, button_size);
     button->setIcon(QIcon(QStringLiteral("res/icons/") + icon + QStringLiteral(".svg")));
     button->setIconSize(QSize(kIconSize, kIconSize));
-    button->setStyleSheet(QStringLiteral("QToolButton { background-color: grey; border: none;"
-                                         " border-radius: %1px; }")
+    // The focus ring is white on the teal bar.
+    button->setStyleSheet(QStringLiteral("QToolButton { background-color: grey; border: 2px solid transparent;"
+                                         " border-radius: %1px; }"
+                                         "QToolButton:hover { background-color: #9e9e9e; }"
+                                         "QToolButton:focus { border: 2px solid white; }")
                               .arg(button_size / 2));
     icon_layout->addWidget(button, 0, Qt::AlignCenter);
     connect(button, &QToolButton::pressed, this, [this, screen] { change_screen(screen); });
