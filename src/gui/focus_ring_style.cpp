@@ -1,5 +1,6 @@
 #include "gui/focus_ring_style.h"
 
+#include <QCheckBox>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -25,7 +26,10 @@ FocusRingStyle::FocusRingStyle() : QProxyStyle(QStyleFactory::create("Fusion")) 
 void FocusRingStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                    QPainter* painter, const QWidget* widget) const {
     if (element == PE_FrameFocusRect) {
-        draw_ring(painter, option->rect);
+        // A tick box gets its ring around the box below, not around its caption.
+        if (qobject_cast<const QCheckBox*>(widget) == nullptr) {
+            draw_ring(painter, option->rect);
+        }
         return;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
