@@ -1,6 +1,6 @@
 #include "core/qr_codes_file.h"
 
-#include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 #include <utility>
@@ -13,16 +13,56 @@
 namespace velmora::qr_codes {
 namespace {
 
-std::timed_mutex& rewrite_gate() {
-    static std::timed_mutex gate;
+// Every rewrite passes it while it truncates, writes and flushes; once closed for shutdown no
+// rewrite enters any more. A mutex and a condition variable rather than a timed mutex: the timed
+// lock is invisible to ThreadSanitizer (gcc 12), which then reports the unlock as a fault.
+class RewriteGate {
+public:
+    void enter() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !writing_ && !closed_; });
+        writing_ = true;
+    }
+    void leave() {
+        {
+            std::lock_guard lock(mutex_);
+            writing_ = false;
+        }
+        changed_.notify_all();
+    }
+    bool close(std::chrono::milliseconds limit) {
+        std::unique_lock lock(mutex_);
+        if (!changed_.wait_for(lock, limit, [this] { return !writing_; })) return false;
+        closed_ = true;
+        return true;
+    }
+    void reopen() {
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = false;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool writing_ = false;
+    bool closed_ = false;
+};
+
+RewriteGate& rewrite_gate() {
+    static RewriteGate gate;
     return gate;
 }
 
-// Set once close_rewrites has taken the gate; the gate then stays with that caller.
-std::atomic<bool>& gate_closed() {
-    static std::atomic<bool> closed{false};
-    return closed;
-}
+class InsideGate {
+public:
+    InsideGate() { rewrite_gate().enter(); }
+    ~InsideGate() { rewrite_gate().leave(); }
+    InsideGate(const InsideGate&) = delete;
+    InsideGate& operator=(const InsideGate&) = delete;
+};
 
 std::mutex& hook_mutex() {
     static std::mutex m;
@@ -132,7 +172,7 @@ void rewrite_states(const std::filesystem::path& file, const UsedStates& states)
     // Nothing changed: leaving the file alone is the same rewrite without the truncation.
     if (content == old_content) return;
 
-    std::lock_guard gate(rewrite_gate());
+    const InsideGate gate;
     std::function<void()> hook;
     {
         std::lock_guard lock(hook_mutex());
@@ -142,20 +182,11 @@ void rewrite_states(const std::filesystem::path& file, const UsedStates& states)
     locked.replace_all(content, old_content);
 }
 
-bool close_rewrites(std::chrono::milliseconds limit) {
-    if (gate_closed()) return true;
-    if (!rewrite_gate().try_lock_for(limit)) return false;
-    gate_closed() = true;
-    return true;
-}
+bool close_rewrites(std::chrono::milliseconds limit) { return rewrite_gate().close(limit); }
 
 namespace testing {
 
-// Call on the thread that closed the gate.
-void reopen_rewrites() {
-    if (!gate_closed().exchange(false)) return;
-    rewrite_gate().unlock();
-}
+void reopen_rewrites() { rewrite_gate().reopen(); }
 
 void set_before_write(std::function<void()> hook) {
     std::lock_guard lock(hook_mutex());

@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# End-to-end: the real executable in a real X server (Xvfb with openbox), driven by xdotool as a
+# user would: start, sign in against the stand-in server, overview, search, double click to the
+# detail screen, back.
+#
+# Usage: end_to_end.sh APP_BINARY STANDIN_SERVER_BINARY SOURCE_DIR
+# The screen is 1600 x 1000 and the window maximised; the points clicked below are in window
+# coordinates of that layout. Each step waits for the lines the application prints. On failure
+# the screenshots of the steps so far (when ImageMagick's import is there) and the printed lines
+# stay in the folder named in the message.
+set -euo pipefail
+app=$(realpath "$1")
+server=$(realpath "$2")
+source_dir=$(realpath "$3")
+[ -x "$app" ] && [ -x "$server" ] || { echo "e2e: $app oder $server fehlt" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-e2e-XXXXXX")
+pids=()
+passed=0
+cleanup() {
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  if [ "$passed" -eq 1 ]; then rm -rf "$work"; else echo "e2e: Bildschirmfotos und Ausgaben in $work" >&2; fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "e2e: $*" >&2
+  shot failure
+  echo "--- Ausgabe der Anwendung:" >&2
+  cat "$work/app.log" >&2 || true
+  exit 1
+}
+
+shot() {
+  if command -v import >/dev/null; then import -window root "$work/$1.png" 2>/dev/null || true; fi
+}
+
+# Waits up to $2 seconds (default 20) until the application has printed the line $1.
+wait_line() {
+  local line=$1 limit=${2:-20} waited=0
+  while ! grep -qxF -- "$line" "$work/app.log" 2>/dev/null; do
+    sleep 0.1
+    waited=$((waited + 1))
+    [ "$waited" -lt $((limit * 10)) ] || fail "keine Zeile \"$line\""
+  done
+}
+
+# --- Stand-in server and working directory.
+"$server" --port 0 --user e2e --password geheim-e2e >"$work/server.log" 2>&1 &
+pids+=($!)
+port=""
+for _ in $(seq 1 100); do
+  port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/server.log")
+  [ -n "$port" ] && break
+  sleep 0.05
+done
+[ -n "$port" ] || fail "Stand-in-Server startet nicht"
+
+mkdir "$work/run"
+ln -s "$source_dir/res" "$work/run/res"
+cat >"$work/run/config.ini" <<INI
+[API]
+url = http://127.0.0.1:$port
+
+[PROXY]
+http =
+https =
+
+[DATABASE]
+path_database = personen.csv
+path_qrcodes = qrcodes.csv
+
+[USER]
+remember = False
+username =
+
+[WINDOW]
+size_set = True
+width = 1280
+height = 800
+INI
+printf '%s\r\n' \
+  'UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl' \
+  '3f1c2a9e-8b7d-4c1e-9a2f-5d6e7f8a9b01;Frau;Anna;Müller;Lindenstraße;12;Wendmar;12345' \
+  '7a2b3c4d-5e6f-4a1b-8c9d-0e1f2a3b4c02;Herr;Jürgen;Schäfer;Am Markt;3a;Wendmar;12345' \
+  'b1c2d3e4-f5a6-4b7c-9d8e-1f2a3b4c5d04;Herr;Karl-Heinz;Weber;"Weg ""Am Bach""";5;Südstadt;34567' \
+  >"$work/run/personen.csv"
+printf '%s\r\n' 'UUID;Besitzer;Erstellt;UseDate;Status' >"$work/run/qrcodes.csv"
+
+# --- X server on a free display number, and a window manager (maximising needs one).
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 1 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.05
+done
+[ -s "$work/display" ] || fail "Xvfb startet nicht"
+export DISPLAY=":$(head -n 1 "$work/display")"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+openbox --startup "touch $work/wm-ready" >"$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do
+  [ -e "$work/wm-ready" ] && break
+  sleep 0.05
+done
+[ -e "$work/wm-ready" ] || fail "openbox startet nicht"
+
+# --- Start: the sign-in screen in a maximised window.
+(cd "$work/run" && exec "$app") >"$work/app.log" 2>&1 &
+app_pid=$!
+pids+=("$app_pid")
+wait_line "Verfügbare IDs in root: {}" 60
+window=$(xdotool search --sync --onlyvisible --name '^Dashboard Velmora$' | head -n 1)
+[ -n "$window" ] || fail "kein Fenster \"Dashboard Velmora\""
+for _ in $(seq 1 50); do
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  [ "$WIDTH" -ge 1500 ] && break
+  sleep 0.1
+done
+[ "$WIDTH" -ge 1500 ] || fail "Fenster nicht maximiert (${WIDTH} x ${HEIGHT})"
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+shot 1-anmeldung
+
+# --- Sign in with the keyboard: the user-name field has the focus at start.
+xdotool type --delay 20 e2e
+xdotool key Tab
+xdotool type --delay 20 geheim-e2e
+xdotool key Return
+wait_line "Entering MainScreen"
+wait_line "Thread gestartet."
+grep -q "geheim-e2e" "$work/app.log" && fail "das Passwort steht in der Ausgabe"
+sleep 0.6  # the slide to the overview
+shot 2-uebersicht
+
+# --- Search: "weber" in "Suche Nachname..." leaves the third record alone, in the first row.
+xdotool mousemove --window "$window" 600 53 click 1
+xdotool type --delay 20 weber
+sleep 0.3
+shot 3-suche
+
+# --- Double click on the first row: the detail screen gets the record found under the lock.
+xdotool mousemove --window "$window" 600 103 click --repeat 2 --delay 60 1
+wait_line "Doppelklick erkannt, öffne DatensatzScreen."
+wait_line "Datensatz: {'UUID': 'b1c2d3e4-f5a6-4b7c-9d8e-1f2a3b4c5d04', 'Anrede': 'Herr', 'Vorname': 'Karl-Heinz', 'Nachname': 'Weber', 'Strasse': 'Weg \"Am Bach\"', 'Hausnummer': '5', 'Ort': 'Südstadt', 'Postleitzahl': '34567'}"
+wait_line "Aktueller Bildschirm nach dem Wechsel: datensatz_screen"
+sleep 0.6
+shot 4-details
+
+# --- End: Escape ends the application with status 0.
+xdotool key Escape
+for _ in $(seq 1 100); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "die Anwendung endet nicht mit Escape"
+set +e
+wait "$app_pid"
+status=$?
+set -e
+[ "$status" -eq 0 ] || fail "Exit-Status $status"
+passed=1
+echo "e2e: Anmeldung, Übersicht, Suche, Doppelklick und Ende bestanden"
