@@ -1,9 +1,12 @@
 // The record list on its own: loading, the search, the painted columns, the selection and the
 // row menu, and what a load does when the file or the configuration is not usable.
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include "core/file_lock.h"
 #include "core/person_records.h"
@@ -178,13 +181,13 @@ private slots:
         rv_->search_input("Nachname")->setText("schmidt");  // Lukas hidden
         QCOMPARE(selected_rows(*rv_), QList<int>{});
 
-        // "Bearbeiten" does not edit a record the search hides; the menu stays open.
+        // "Bearbeiten" does not edit a record the search hides; the menu closes all the same.
         click_row(*rv_, 0, Qt::RightButton);
         QTRY_VERIFY(rv_->menu()->isVisible());
         choose_bearbeiten(*rv_);
         QCoreApplication::processEvents();
         QVERIFY(find_window("edit_entry_popup") == nullptr);
-        QVERIFY(rv_->menu()->isVisible());
+        QVERIFY(!rv_->menu()->isVisible());
         QCOMPARE(rv_->selected_record(), std::optional<std::size_t>(3));
 
         rv_->search_input("Nachname")->clear();
@@ -212,19 +215,63 @@ private slots:
         QCOMPARE(printed[0], std::string("Rechtsklick erkannt, öffne Menü."));
         QVERIFY(printed[1].starts_with("self.rv ist <RV object at 0x"));
         QVERIFY(printed[2].starts_with("self.rv.menu ist <RowMenu object at 0x"));
-        // Next to the row: its top edge at the row's bottom.
+        // Next to the row: the card's top edge at the row's bottom (the shadow's margin above it).
         const QRect row = rv_->visualRect(rv_->record_model()->index(2));
-        QCOMPARE(rv_->menu()->pos().y(), rv_->viewport()->mapToGlobal(row.bottomLeft()).y());
+        QCOMPARE(rv_->menu()->pos().y() + RowMenu::kShadowMargins.top(),
+                 rv_->viewport()->mapToGlobal(row.bottomLeft()).y());
         QCOMPARE(rv_->menu()->actions().size(), 1);
         QCOMPARE(rv_->menu()->edit_action()->text(), QString("Bearbeiten"));
     }
 
-    void bearbeiten_without_selection_keeps_menu_open() {
+    // A cell cut short shows its full text as a tooltip; a cell shown whole shows none.
+    void cut_cell_shows_full_text_as_tooltip() {
+        const QString street = "Hauptstraße zwischen dem alten Markt und der neuen Brücke am Fluss";
+        auto persons = sample_persons();
+        persons[0][4] = street.toStdString();
+        dir_->write_persons(persons);
+        rv_->load_csv_data();
+        const QRect row = rv_->visualRect(rv_->record_model()->index(0));
+        const QList<QRect> cells = Card::column_rects(row);
+
+        auto tooltip_at = [&](QPoint pos) {
+            QToolTip::hideText();
+            QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+            QHelpEvent event(QEvent::ToolTip, pos, rv_->viewport()->mapToGlobal(pos));
+            QApplication::sendEvent(rv_->viewport(), &event);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QCOMPARE(tooltip_at(cells[3].center()), street);     // Strasse, cut
+        QCOMPARE(tooltip_at(cells[1].center()), QString());  // Vorname "Jürgen", whole
+    }
+
+    // The menu is a card with a shadow on what lies beneath, and it lights up the entry under
+    // the pointer.
+    void menu_has_card_shadow_and_hover_highlight() {
+        click_row(*rv_, 1, Qt::RightButton);
+        RowMenu* menu = rv_->menu();
+        QTRY_VERIFY(menu->isVisible());
+        const QRect entry = menu->actionGeometry(menu->edit_action());
+        QVERIFY(menu->rect().marginsRemoved(RowMenu::kShadowMargins).contains(entry));
+        QImage plain = menu->grab().toImage();
+        const QColor below_card = plain.pixelColor(menu->width() / 2, menu->height() - RowMenu::kShadowMargins.bottom() + 2);
+        const QColor in_card = plain.pixelColor(entry.center().x(), entry.top() + 3);
+        QVERIFY(below_card.lightness() < 250);  // shadow beneath the card
+        QCOMPARE(in_card, QColor(Qt::white));
+
+        QTest::mouseMove(menu, entry.center());
+        QTRY_COMPARE(menu->activeAction(), menu->edit_action());
+        const QColor hovered = menu->grab().toImage().pixelColor(entry.center().x(), entry.top() + 3);
+        QVERIFY(hovered.lightness() < 250);
+        QVERIFY(hovered.lightness() > 200);
+    }
+
+    // A choice that does nothing still closes the menu.
+    void bearbeiten_without_selection_closes_menu() {
         click_row(*rv_, 1, Qt::RightButton);
         QTRY_VERIFY(rv_->menu()->isVisible());
         choose_bearbeiten(*rv_);
         QCoreApplication::processEvents();
-        QVERIFY(rv_->menu()->isVisible());
+        QVERIFY(!rv_->menu()->isVisible());
         QVERIFY(find_window("edit_entry_popup") == nullptr);
     }
 

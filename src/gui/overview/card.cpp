@@ -1,6 +1,9 @@
 #include "gui/overview/card.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include "gui/overview/record_list_model.h"
 
@@ -42,6 +45,35 @@ void Card::paint(QPainter* painter, const QStyleOptionViewItem& option,
         painter->drawText(rects[i], Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     }
     painter->restore();
+}
+
+QString Card::cut_cell_text(const QStyleOptionViewItem& option, const QModelIndex& index,
+                           const QPoint& pos) {
+    const QStringList cells = index.data(RecordListModel::CellsRole).toStringList();
+    const QList<QRect> rects = column_rects(option.rect);
+    const QFontMetrics metrics(option.font);
+    for (int i = 0; i < cells.size() && i < rects.size(); ++i) {
+        if (!rects[i].contains(pos)) continue;
+        const QString text = cells[i].trimmed();
+        // The same test as painting: cut when the painted text is not the whole text.
+        if (metrics.elidedText(text, Qt::ElideRight, rects[i].width()) != text) return text;
+        return {};
+    }
+    return {};
+}
+
+bool Card::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip || view == nullptr) {
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    const QString text = cut_cell_text(option, index, event->pos());
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+    } else {
+        QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+    }
+    return true;
 }
 
 QSize Card::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {

@@ -135,6 +135,8 @@ void RV::save_to_csv(const csv::Row& updated_entry) {
 }
 
 void RV::menu_callback(const QString& text_item) {
+    // The menu closes on every choice, also one with nothing to act on.
+    menu_->hide();
     if (text_item != QStringLiteral("Bearbeiten")) return;
     const auto selected = model_->selected();
     // A record that the search hides is not edited: the grey row must be the one opened.
@@ -147,7 +149,6 @@ void RV::menu_callback(const QString& text_item) {
     }
     auto* popup = new EditEntryPopup(this, values, *selected);
     popup->open();
-    menu_->hide();
 }
 
 void RV::show_retry_dialog(std::function<void()> operation) {

@@ -58,7 +58,9 @@ void RV::on_touch_down(const QPoint& pos, Qt::MouseButton button, bool is_double
 
 void RV::open_menu_at(const QModelIndex& index, const QPoint& pos) {
     const QRect row = visualRect(index);
-    menu_->popup(viewport()->mapToGlobal(QPoint(pos.x(), row.bottom())));
+    // The card's corner at the row's bottom, next to the press; its shadow margin lies around it.
+    menu_->popup(viewport()->mapToGlobal(QPoint(pos.x(), row.bottom())) -
+                 QPoint(RowMenu::kShadowMargins.left(), RowMenu::kShadowMargins.top()));
 }
 
 RecordMapping RV::look_up_record(const std::string& uuid) const {
