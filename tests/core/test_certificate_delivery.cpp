@@ -13,37 +13,22 @@
 #include "core/certificate_error.h"
 #include "core/file_lock.h"
 #include "core/file_output.h"
+#include "support/named_rows.h"
 #include "support/pdf_tools.h"
+#include "support/platform_fakes.h"
 #include "support/test_util.h"
 
 namespace velmora {
 namespace {
 
+using velmora::testing::PrintTo;
+
 namespace vt = velmora::testing;
 const std::filesystem::path kSource = VELMORA_SOURCE_DIR;
 
-struct RecordingAction : platform::DefaultAction {
-    bool open(const std::string& target) override {
-        targets.push_back(target);
-        return answer;
-    }
-    std::vector<std::string> targets;
-    bool answer = true;
-};
-
-struct ScriptedDialog : platform::SaveFileDialog {
-    std::optional<std::filesystem::path> ask_pdf_path() override {
-        ++asked;
-        return answer;
-    }
-    std::optional<std::filesystem::path> answer;
-    int asked = 0;
-};
-
-struct FixedTemp : platform::TempDirectory {
-    std::filesystem::path path() override { return dir; }
-    std::filesystem::path dir;
-};
+using RecordingAction = vt::RecordingAction;
+using ScriptedDialog = vt::ScriptedSaveDialog;
+using FixedTemp = vt::FixedTempDirectory;
 
 // A directory on another file system than the temporary directory, where the machine has one.
 class OtherDevice {
@@ -172,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Names, SaveDelivery,
                          ::testing::Values(SaveCase{"WithExtension", "Bescheinigung Schäfer.pdf", "Bescheinigung Schäfer.pdf"},
                                            SaveCase{"WithoutExtension", "Bescheinigung", "Bescheinigung.pdf"},
                                            SaveCase{"OtherExtensionKept", "bescheinigung.v2", "bescheinigung.v2"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         velmora::testing::row_name);
 
 TEST_F(Deliveries, CancelledSaveLeavesTheCertificateInTheTemporaryDirectory) {
     dialog.answer = std::nullopt;

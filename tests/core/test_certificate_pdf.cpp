@@ -11,11 +11,14 @@
 #include "core/certificate_builder.h"
 #include "core/certificate_error.h"
 #include "core/file_output.h"
+#include "support/named_rows.h"
 #include "support/pdf_tools.h"
 #include "support/test_util.h"
 
 namespace velmora {
 namespace {
+
+using velmora::testing::PrintTo;
 
 using certificate::Column;
 namespace vt = velmora::testing;
@@ -160,7 +163,7 @@ TEST_P(CertificatePdf, TemplateStaysUnderTheOverlayAtItsSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Columns, CertificatePdf, ::testing::ValuesIn(column_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         velmora::testing::row_name);
 
 class CertificateFiles : public ::testing::Test {
 protected:
@@ -222,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextsCase{"EmptyFirstName", "", "Muster", {2024, 3, 5}, " Muster", "05.03.2024", "31.12.2024"},
                       TextsCase{"EmptyLastName", "Erika", "", {2024, 3, 5}, "Erika ", "05.03.2024", "31.12.2024"},
                       TextsCase{"BothEmptyLeaveOneBlank", "", "", {2024, 3, 5}, " ", "05.03.2024", "31.12.2024"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    velmora::testing::row_name);
 
 TEST(CertificateTextsOfTheRecord, StandAsTheyAreWithoutTrimming) {
     RecordMapping record = sample_record();
@@ -299,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NoRecord", "", {}, kThreeCodes, "kein Datensatz"},
         FailureCase{"CodeWithoutUuid", "", sample_record(), {kThreeCodes[0], ""}, "keine UUID"},
         FailureCase{"NoCodes", "", sample_record(), {}, "kein QR-Code"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    velmora::testing::row_name);
 
 }  // namespace
 }  // namespace velmora

@@ -3,9 +3,11 @@
 
 #include "core/file_lock.h"
 #include "core/manual_refresh.h"
+#include "core/module_config.h"
 #include "core/print_line.h"
 #include "core/qr_creation.h"
 #include "core/refresh_loop.h"
+#include "gui/detail/certificate_actions.h"
 #include "gui/detail/datensatz_screen.h"
 #include "gui/detail/detail_dialogs.h"
 #include "gui/detail/qr_recycle_view.h"
@@ -14,7 +16,27 @@
 
 namespace velmora::gui {
 
-void DatensatzScreen::generate_pdf() {}
+DatensatzScreen::~DatensatzScreen() = default;
+
+CertificateActions& DatensatzScreen::certificates() {
+    if (!certificates_) {
+        CertificateSources sources{
+            [this] {
+                std::vector<std::optional<std::string>> uuids;
+                for (const QrCodeRow& row : qr_rv_->ticked_codes()) uuids.push_back(row.uuid);
+                return uuids;
+            },
+            [this] { return details_dict_; },
+            [] {
+                const datensatz::Config config = datensatz::read_config();
+                return std::pair{config.firstname, config.lastname};
+            }};
+        certificates_ = std::make_unique<CertificateActions>(this, std::move(sources));
+    }
+    return *certificates_;
+}
+
+void DatensatzScreen::generate_pdf() { certificates().generate_pdf(); }
 
 void DatensatzScreen::create_qr_code() {
     qr_creation::Result result;

@@ -9,6 +9,7 @@
 #include "core/file_lock.h"
 #include "core/module_config.h"
 #include "core/print_line.h"
+#include "gui/detail/certificate_actions.h"
 #include "gui/detail/detail_dialogs.h"
 #include "gui/detail/qr_recycle_view.h"
 #include "gui/shell/busy_cursor.h"

@@ -4,6 +4,7 @@
 //
 //   details->update_details(record);          // grid in display mode, list of that owner
 //   shared_sm().set_current("datensatz_screen");
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@ class QWidget;
 
 namespace velmora::gui {
 
+class CertificateActions;
 class OutlinedTextField;
 class QRRecycleView;
 class RoundIconButton;
@@ -28,6 +30,7 @@ class DatensatzScreen : public ResizableScreen {
     Q_OBJECT
 public:
     explicit DatensatzScreen(QWidget* parent = nullptr);
+    ~DatensatzScreen() override;
 
     void on_enter() override;
 
@@ -39,8 +42,10 @@ public:
     // Takes the entries into details_dict, then into the record's row of the person records file.
     void save_details();
     void go_back();
-    // Fills the certificate of the ticked codes; built by the certificate's own work.
+    // The no-selection dialog, or "PDF Optionen" with the three deliveries of the certificate.
     void generate_pdf();
+    // What "PDF erstellen" works with; tests give it recording fakes of the platform.
+    CertificateActions& certificates();
     void create_qr_code();
     void refresh_qr_status();
     void manual_update_qrcodes();
@@ -80,6 +85,7 @@ private:
     RoundIconButton* create_qr_button_ = nullptr;
     RoundIconButton* refresh_qr_button_ = nullptr;
     std::vector<std::pair<std::string, OutlinedTextField*>> edit_fields_;
+    std::unique_ptr<CertificateActions> certificates_;
 };
 
 }  // namespace velmora::gui
