@@ -17,7 +17,7 @@ ListItemWithIcon::ListItemWithIcon(const QString& text, const QString& icon, std
     // pointer and a visible ring for the keyboard focus.
     setStyleSheet(QStringLiteral(
         "QPushButton { text-align: left; padding: 0 16px; border: none; border-radius: 4px;"
-        " font-size: 15px; color: #212121; background: transparent; }"
+        " font-size: 15px; font-weight: normal; color: #212121; background: transparent; }"
         "QPushButton:hover { background: rgba(0, 0, 0, 0.06); }"
         "QPushButton:pressed { background: rgba(0, 150, 136, 0.16); }"
         "QPushButton:focus { outline: none; border: 2px solid #009688; }"));
