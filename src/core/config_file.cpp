@@ -49,17 +49,55 @@ std::string escape_percent(std::string_view value) {
     return out;
 }
 
+[[noreturn]] void unreadable(const std::filesystem::path& file, const std::string& why) {
+    throw FileError("config.ini kann nicht gelesen werden (" + file.string() + "): " + why + ".");
+}
+
+// Length of the line-splitting character at `i` of `text` (the ones str.splitlines splits at),
+// or 0.
+std::size_t line_splitter_at(std::string_view text, std::size_t i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n' || c == '\r' || c == 0x0b || c == 0x0c || (c >= 0x1c && c <= 0x1e)) return 1;
+    const std::string_view rest = text.substr(i);
+    if (rest.substr(0, 2) == "\xC2\x85") return 2;                                           // U+0085
+    if (rest.substr(0, 3) == "\xE2\x80\xA8" || rest.substr(0, 3) == "\xE2\x80\xA9") return 3;  // U+2028/9
+    return 0;
+}
+
 }  // namespace
 
+std::string single_line(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size();) {
+        const std::size_t splitter = line_splitter_at(value, i);
+        if (splitter == 0) {
+            out += value[i++];
+            continue;
+        }
+        // CR LF is one line break, so one blank.
+        const bool crlf = value[i] == '\r' && i + 1 < value.size() && value[i + 1] == '\n';
+        i += crlf ? 2 : splitter;
+        out += ' ';
+    }
+    return out;
+}
+
 IniFile IniFile::read(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return IniFile{};
+    if (ec) unreadable(file, ec.value() == EACCES ? "keine Berechtigung für den Ordner" : ec.message());
+    if (status.type() == std::filesystem::file_type::directory) unreadable(file, "es ist ein Ordner");
     std::ifstream in(file, std::ios::binary);
-    if (!in) return IniFile{};
+    if (!in) unreadable(file, errno == EACCES ? "keine Leseberechtigung" : std::strerror(errno));
     std::ostringstream text;
     text << in.rdbuf();
     return parse(text.str());
 }
 
 IniFile IniFile::parse(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     IniFile ini;
     Section* current = nullptr;
     size_t pos = 0;
@@ -94,8 +132,10 @@ IniFile IniFile::parse(std::string_view text) {
 std::string IniFile::serialize() const {
     std::string out;
     for (const auto& section : sections_) {
-        out += "[" + section.name + "]\n";
-        for (const auto& [key, value] : section.entries) out += key + " = " + escape_percent(value) + "\n";
+        out += "[" + single_line(section.name) + "]\n";
+        for (const auto& [key, value] : section.entries) {
+            out += single_line(key) + " = " + escape_percent(single_line(value)) + "\n";
+        }
         out += "\n";
     }
     return out;
@@ -161,6 +201,16 @@ long long IniFile::get_int(const std::string& section, const std::string& key) c
     } catch (const ConfigError&) {
         throw ConfigError("config.ini: [" + section + "] " + key + " = '" + value + "' ist keine ganze Zahl.");
     }
+}
+
+long long IniFile::get_int(const std::string& section, const std::string& key, long long min,
+                           long long max) const {
+    const long long value = get_int(section, key);
+    if (value < min || value > max) {
+        throw ConfigError("config.ini: [" + section + "] " + key + " = '" + get(section, key) +
+                          "' ist keine ganze Zahl von " + std::to_string(min) + " bis " + std::to_string(max) + ".");
+    }
+    return value;
 }
 
 void IniFile::set(const std::string& section, const std::string& key, const std::string& value) {

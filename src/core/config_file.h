@@ -1,9 +1,12 @@
 #pragma once
 // config.ini: read and written by the office's own rules (no library implements them).
 // Reading: section names exact, key names without case, "=" or ":", comments ("#", ";") and
-// blank lines skipped, "%%" stands for "%", a missing file reads as empty.
+// blank lines skipped, "%%" stands for "%", a missing file reads as empty, a leading byte-order
+// mark (Windows editors write one) is skipped.
 // Writing: always a whole-file rewrite of a fresh read; order kept, new sections and keys
-// last, "key = value" lines, a blank line after each section, "%" written as "%%".
+// last, "key = value" lines, a blank line after each section, "%" written as "%%". A line break
+// cannot be read back inside a value, so CR, LF and every other character that splits lines are
+// written as a blank: a value from a server or the clipboard cannot add sections or keys.
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -23,7 +26,8 @@ public:
 
 class IniFile {
 public:
-    // A file that does not exist reads as an empty configuration.
+    // A file that does not exist reads as an empty configuration. One that exists but cannot be
+    // read (a folder, no permission) throws FileError naming the reason.
     static IniFile read(const std::filesystem::path& file);
     static IniFile parse(std::string_view text);
 
@@ -37,6 +41,8 @@ public:
     std::string get(const std::string& section, const std::string& key) const;
     bool get_bool(const std::string& section, const std::string& key) const;
     long long get_int(const std::string& section, const std::string& key) const;
+    // A whole number outside min..max counts as no whole number either.
+    long long get_int(const std::string& section, const std::string& key, long long min, long long max) const;
     // Creates the section (at the end) and the key (last in its section) when missing.
     void set(const std::string& section, const std::string& key, const std::string& value);
     void ensure_section(const std::string& section);
@@ -60,6 +66,12 @@ long long parse_whole_number(std::string_view text);
 // Re-reads `file`, lets `change` set its own keys, and rewrites the whole file.
 void update_config(const std::filesystem::path& file, const std::function<void(IniFile&)>& change);
 
+// The text a value is written as: every line-splitting character becomes a blank.
+std::string single_line(std::string_view value);
+
 inline const std::filesystem::path kConfigFile = "config.ini";
+
+// [WINDOW] width and height are read from 1 to this.
+inline constexpr long long kMaxWindowSide = 100000;
 
 }  // namespace velmora

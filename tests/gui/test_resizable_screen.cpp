@@ -38,6 +38,10 @@ private slots:
         QTest::newRow("yes keeps") << "size_set = yes\n" << QSize() << false;
         QTest::newRow("missing width") << "size_set = False\nheight = 480\n" << QSize() << false;
         QTest::newRow("height no number") << "size_set = False\nwidth = 640\nheight = hoch\n" << QSize() << false;
+        QTest::newRow("width 0") << "size_set = False\nwidth = 0\nheight = 480\n" << QSize() << false;
+        QTest::newRow("height negative") << "size_set = False\nwidth = 640\nheight = -480\n" << QSize() << false;
+        QTest::newRow("width past int") << "size_set = False\nwidth = 4294967936\nheight = 480\n" << QSize() << false;
+        QTest::newRow("height 100001") << "size_set = False\nwidth = 640\nheight = 100001\n" << QSize() << false;
         QTest::newRow("size_set no truth value") << "size_set = vielleicht\nwidth = 640\nheight = 480\n" << QSize()
                                                  << false;
     }

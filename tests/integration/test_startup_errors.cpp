@@ -36,6 +36,7 @@ struct StartCase {
     std::string to;          // ... by this
     const char* drop_font;   // or a font file to leave out
     const char* expected;    // part of the message on standard error
+    bool config_folder = false;  // config.ini is a folder instead
 };
 
 std::string replace(std::string text, const std::string& from, const std::string& to) {
@@ -64,7 +65,11 @@ TEST_P(StartupErrors, EndWithStatusOneAndSayWhy) {
         fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / "res/fonts/Expletus_Sans" / file,
                       dir / "res/fonts/Expletus_Sans" / file);
     }
-    std::ofstream(dir / "config.ini") << replace(kGoodConfig, c.from, c.to);
+    if (c.config_folder) {
+        fs::create_directory(dir / "config.ini");
+    } else {
+        std::ofstream(dir / "config.ini") << replace(kGoodConfig, c.from, c.to);
+    }
     std::ofstream(dir / "personen.csv") << "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n";
     std::ofstream(dir / "qrcodes.csv") << "UUID;Besitzer;Erstellt;UseDate;Status\r\n";
 
@@ -105,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"no_https_proxy", "https =\n", "", nullptr, "https"},
         StartCase{"no_database_path", "path_database = personen.csv\n", "", nullptr, "path_database"},
         StartCase{"no_qrcodes_path", "path_qrcodes = qrcodes.csv\n", "", nullptr, "path_qrcodes"},
-        StartCase{"missing_font", "", "", "ExpletusSans-BoldItalic.ttf", "ExpletusSans-BoldItalic.ttf"}),
+        StartCase{"missing_font", "", "", "ExpletusSans-BoldItalic.ttf", "ExpletusSans-BoldItalic.ttf"},
+        StartCase{"config_is_a_folder", "", "", nullptr, "config.ini kann nicht gelesen werden", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

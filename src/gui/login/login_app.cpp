@@ -132,6 +132,9 @@ void LoginApp::login(const QString& username, const QString& password) {
     } catch (const ConfigError& e) {
         show_snackbar(window_, qs(std::string("Einstellung fehlt: ") + e.what()));
         return;
+    } catch (const FileError& e) {
+        show_snackbar(window_, qs(e.what()));
+        return;
     }
     const SignInOutcome outcome = sign_in(api_url, proxies, ss(username), ss(password), request_timeout);
     switch (outcome.kind) {
@@ -187,13 +190,21 @@ bool LoginApp::load_remember_status() const {
 void LoginApp::save_token_to_file(const std::string& token) { write_token_file(token); }
 
 void LoginApp::open_settings_popup() {
-    settings_dialog = new SettingsDialog(window_);
+    try {
+        settings_dialog = new SettingsDialog(window_);
+    } catch (const FileError& e) {
+        // config.ini became unreadable (a folder, say) since the start.
+        show_snackbar(window_, qs(e.what()));
+        return;
+    }
     // The next sign-in already goes to the saved address and proxies.
     connect(settings_dialog, &SettingsDialog::saved, this, [this] {
         try {
             reload_config();
         } catch (const ConfigError& e) {
             show_snackbar(window_, qs(std::string("Einstellung fehlt: ") + e.what()));
+        } catch (const FileError& e) {
+            show_snackbar(window_, qs(e.what()));
         }
     });
     settings_dialog->open();

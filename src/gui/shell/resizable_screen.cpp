@@ -17,8 +17,8 @@ void ResizableScreen::on_enter() {
     long long height = 0;
     try {
         if (config.get_bool("WINDOW", "size_set")) return;
-        width = config.get_int("WINDOW", "width");
-        height = config.get_int("WINDOW", "height");
+        width = config.get_int("WINDOW", "width", 1, kMaxWindowSide);
+        height = config.get_int("WINDOW", "height", 1, kMaxWindowSide);
     } catch (const ConfigError& e) {
         print_line(std::string("Fenstergröße nicht angewendet: ") + e.what());
         show_snackbar(window(), qs(std::string("Fenstergröße nicht angewendet: ") + e.what()));
