@@ -46,9 +46,13 @@ std::string header_line(const std::string& name, const std::string& value) {
     return value.empty() ? name + ";" : name + ": " + value;
 }
 
+// Returning less than was given makes curl stop the transfer (CURLE_WRITE_ERROR).
 size_t collect_body(char* data, size_t size, size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
+    auto* body = static_cast<std::string*>(target);
+    const size_t bytes = size * count;
+    if (bytes > kMaxAnswerBytes - body->size()) return 0;
+    body->append(data, bytes);
+    return bytes;
 }
 
 HttpError::Kind kind_of(CURLcode code) {
@@ -60,6 +64,8 @@ HttpError::Kind kind_of(CURLcode code) {
         case CURLE_COULDNT_RESOLVE_PROXY:
         case CURLE_PROXY:
             return HttpError::Kind::Connection;
+        case CURLE_FILESIZE_EXCEEDED:
+            return HttpError::Kind::TooLarge;
         default:
             return HttpError::Kind::Other;
     }
@@ -71,6 +77,8 @@ std::string failure_text(HttpError::Kind kind, const std::string& url) {
             return "Zeitlimit der HTTP-Anfrage an " + url + " abgelaufen";
         case HttpError::Kind::Connection:
             return "Keine Verbindung zu " + url;
+        case HttpError::Kind::TooLarge:
+            return "Die Antwort von " + url + " ist größer als 1 MiB und wurde abgebrochen";
         case HttpError::Kind::Other:
             break;
     }
@@ -172,6 +180,8 @@ void HttpClient::prepare(const std::string& url) {
     set(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     set(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     set(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    // An announced length past the cap ends the request before the body comes.
+    set(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxAnswerBytes));
     // An explicit (possibly empty) proxy and an empty no-proxy list keep the environment's
     // http_proxy / ALL_PROXY / NO_PROXY variables out of the decision.
     set(curl, CURLOPT_PROXY, (https ? proxies_.https : proxies_.http).c_str());
@@ -202,7 +212,8 @@ HttpResponse HttpClient::perform(const std::string& url, const Headers& headers,
     // The list must not dangle in the handle once it is freed.
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
     if (code != CURLE_OK) {
-        const HttpError::Kind kind = kind_of(code);
+        // Our write callback refuses only what would pass the cap.
+        const HttpError::Kind kind = code == CURLE_WRITE_ERROR ? HttpError::Kind::TooLarge : kind_of(code);
         throw HttpError(kind, failure_text(kind, url) + " (" + curl_easy_strerror(code) + ")");
     }
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);

@@ -11,6 +11,7 @@
 // 4xx and 5xx included, comes back as status and body; only a request without an answer throws.
 // A client serves one thread at a time.
 #include <chrono>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -21,6 +22,8 @@
 namespace velmora {
 
 inline constexpr std::chrono::milliseconds kRequestTimeout{10000};
+// No real answer comes near this; a larger (or endless) one is cut off as a failed request.
+inline constexpr std::size_t kMaxAnswerBytes = 1024 * 1024;
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 using FormFields = std::vector<std::pair<std::string, std::string>>;
@@ -31,10 +34,11 @@ struct HttpResponse {
 };
 
 // A request that got no answer: time limit run out, no connection, bad address, proxy or
-// certificate failure. The message never holds a header value.
+// certificate failure, or an answer larger than kMaxAnswerBytes. The message never holds a
+// header value.
 class HttpError : public std::runtime_error {
 public:
-    enum class Kind { Timeout, Connection, Other };
+    enum class Kind { Timeout, Connection, TooLarge, Other };
     HttpError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
     Kind kind() const { return kind_; }
 

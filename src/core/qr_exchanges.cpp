@@ -1,5 +1,6 @@
 #include "core/qr_exchanges.h"
 
+#include "core/json_answer.h"
 #include "core/utf8.h"
 
 #include <cstdint>
@@ -118,7 +119,7 @@ CreationAnswer send_creation(HttpClient& client, const std::string& url, const s
         throw CreationRefused(response.status, status_error(response.status, address),
                               std::move(response.body));
     }
-    const nlohmann::json answer = nlohmann::json::parse(response.body, nullptr, false);
+    const nlohmann::json answer = json_answer::parse(response.body);
     if (answer.is_discarded()) {
         throw CreationRefused(200, "Die Antwort des Servers ist kein JSON (" + address + ")",
                               std::move(response.body));
@@ -149,7 +150,7 @@ nlohmann::json look_up(HttpClient& client, const std::string& url, const std::st
     if (response.status >= 400 && response.status <= 599) {
         throw LookupFailure(status_error(response.status, address));
     }
-    nlohmann::json answer = nlohmann::json::parse(response.body, nullptr, false);
+    nlohmann::json answer = json_answer::parse(response.body);
     if (answer.is_discarded()) {
         throw LookupFailure("Die Antwort des Servers ist kein JSON (Status " +
                             std::to_string(response.status) + ", " + address + ")");

@@ -1,5 +1,7 @@
 #include "core/sign_in.h"
 
+#include "core/json_answer.h"
+
 namespace velmora {
 namespace {
 std::string text_member(const nlohmann::ordered_json& object, const char* name) {
@@ -16,8 +18,9 @@ SignInOutcome sign_in(const std::string& url, const Proxies& proxies, const std:
         HttpClient client(proxies, timeout);
         response = client.post_form(url + "/api/auth/local", {{"identifier", username}, {"password", password}});
     } catch (const HttpError& e) {
-        outcome.kind = e.kind() == HttpError::Kind::Timeout ? SignInOutcome::Kind::Timeout
-                                                            : SignInOutcome::Kind::NoConnection;
+        outcome.kind = e.kind() == HttpError::Kind::Timeout    ? SignInOutcome::Kind::Timeout
+                       : e.kind() == HttpError::Kind::TooLarge ? SignInOutcome::Kind::TooLarge
+                                                               : SignInOutcome::Kind::NoConnection;
         outcome.error = e.what();
         return outcome;
     }
@@ -27,7 +30,7 @@ SignInOutcome sign_in(const std::string& url, const Proxies& proxies, const std:
         outcome.kind = SignInOutcome::Kind::Refused;
         return outcome;
     }
-    nlohmann::ordered_json answer = nlohmann::ordered_json::parse(response.body, nullptr, false);
+    nlohmann::ordered_json answer = json_answer::parse_ordered(response.body);
     if (answer.is_discarded()) {
         outcome.kind = SignInOutcome::Kind::NotJson;
         return outcome;

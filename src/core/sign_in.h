@@ -14,15 +14,16 @@ struct SignInOutcome {
     enum class Kind {
         Success,
         Refused,      // status other than 200
-        NotJson,      // status 200, body not JSON
+        NotJson,      // status 200, body not JSON (or nested deeper than JSON answers may be)
         NoToken,      // status 200, JSON but not an object with a `jwt` text
         Timeout,      // time limit run out
+        TooLarge,     // an answer past kMaxAnswerBytes, cut off
         NoConnection  // any other failure of the request
     };
     Kind kind = Kind::NoConnection;
     long status = 0;
     std::string body;
-    std::string error;            // for NoConnection / Timeout; never holds the password
+    std::string error;            // for NoConnection / Timeout / TooLarge; never holds the password
     std::string token;            // Success only
     nlohmann::ordered_json answer_without_token;  // members in the order received
     std::string firstname, lastname, telephone;  // from `user`; empty when missing or no text

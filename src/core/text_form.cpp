@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json_answer.h"
 #include "core/utf8.h"
 
 namespace velmora {
@@ -138,8 +139,14 @@ std::string float_form(double value) {
     return sign + digits.substr(0, int_len) + "." + digits.substr(int_len);
 }
 
+// Printing recurses per level; answers are parsed no deeper than kMaxJsonDepth, and a value
+// built deeper still prints its inner levels as "[...]" / "{...}" instead of using up the stack.
 template <typename Json>
-void append_json(std::string& out, const Json& value) {
+void append_json(std::string& out, const Json& value, int depth = 0) {
+    if (depth >= json_answer::kMaxJsonDepth && (value.is_object() || value.is_array())) {
+        out += value.is_object() ? "{...}" : "[...]";
+        return;
+    }
     switch (value.type()) {
     case nlohmann::json::value_t::object: {
         out += '{';
@@ -149,7 +156,7 @@ void append_json(std::string& out, const Json& value) {
             first = false;
             append_quoted(out, it.key());
             out += ": ";
-            append_json(out, it.value());
+            append_json(out, it.value(), depth + 1);
         }
         out += '}';
         break;
@@ -160,7 +167,7 @@ void append_json(std::string& out, const Json& value) {
         for (const auto& item : value) {
             if (!first) out += ", ";
             first = false;
-            append_json(out, item);
+            append_json(out, item, depth + 1);
         }
         out += ']';
         break;

@@ -47,7 +47,8 @@ public:
     // Marks a stored code used; throws std::runtime_error for an unknown code.
     nlohmann::json use_code(const std::string& code, const std::string& status = "verwendet",
                             const std::string& updated_at = "");
-    // Rule: {"match": path substring, optional "method", "status" | "delay_ms" | "body" | "json",
+    // Rule: {"match": path substring, optional "method", "status" | "delay_ms" | "body" | "json" |
+    // "body_bytes" (a body of that size) | "endless_body" (true: a chunked body without end),
     // optional "times"}.
     void add_fault(const nlohmann::json& rule);
     void clear_faults();

@@ -74,6 +74,28 @@ json record_of(const httplib::Request& req) {
 
 using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
+// A body of `bytes` bytes of JSON-looking text, or one that never ends; produced as it is sent,
+// so the server itself stays small while a client may not.
+void send_flood(httplib::Response& res, std::optional<long long> bytes) {
+    static const std::string chunk = [] {
+        std::string text = "[";
+        while (text.size() < 64 * 1024) text += "\"velmora\",";
+        return text;
+    }();
+    res.status = 200;
+    if (bytes) {
+        res.set_content_provider(static_cast<std::size_t>(*bytes), "application/json",
+                                 [](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                     const std::size_t n = std::min(length, chunk.size() - offset % chunk.size());
+                                     return sink.write(chunk.data() + offset % chunk.size(), n);
+                                 });
+    } else {
+        res.set_chunked_content_provider("application/json", [](std::size_t, httplib::DataSink& sink) {
+            return sink.write(chunk.data(), chunk.size());
+        });
+    }
+}
+
 // An application endpoint: the request is logged, then the first matching fault rule is
 // applied; a rule with only a delay lets the endpoint answer after it.
 Handler logged(State& state, Handler endpoint) {
@@ -88,6 +110,8 @@ Handler logged(State& state, Handler endpoint) {
             res.set_content(*fault->body, "text/plain");
         } else if (fault && fault->json) {
             send_json(res, *fault->json);
+        } else if (fault && (fault->body_bytes || fault->endless_body)) {
+            send_flood(res, fault->body_bytes);
         } else {
             endpoint(req, res);
         }
@@ -205,11 +229,20 @@ std::optional<Fault> fault_of(const json& rule) {
         fault.body = rule["body"].get<std::string>();
     }
     if (rule.contains("json")) fault.json = rule["json"];
+    if (rule.contains("body_bytes")) {
+        if (!rule["body_bytes"].is_number_integer() || rule["body_bytes"].get<long long>() < 0) return std::nullopt;
+        fault.body_bytes = rule["body_bytes"].get<long long>();
+    }
+    if (rule.contains("endless_body")) {
+        if (!rule["endless_body"].is_boolean()) return std::nullopt;
+        fault.endless_body = rule["endless_body"].get<bool>();
+    }
     if (rule.contains("times")) {
         if (!rule["times"].is_number_integer()) return std::nullopt;
         fault.times = rule["times"].get<int>();
     }
-    const bool has_effect = fault.delay_ms > 0 || fault.status || fault.body || fault.json;
+    const bool has_effect =
+        fault.delay_ms > 0 || fault.status || fault.body || fault.json || fault.body_bytes || fault.endless_body;
     if (!has_effect) return std::nullopt;
     return fault;
 }
@@ -221,7 +254,7 @@ void control_add_faults(State& state, const httplib::Request& req, httplib::Resp
     std::vector<Fault> faults;
     for (const auto& rule : body) {
         auto fault = fault_of(rule);
-        if (!fault) return send_error(res, 400, "A rule needs \"match\" and one of status, delay_ms, body, json");
+        if (!fault) return send_error(res, 400, "A rule needs \"match\" and one of status, delay_ms, body, json, body_bytes, endless_body");
         faults.push_back(std::move(*fault));
     }
     for (auto& fault : faults) state.add_fault(std::move(fault));

@@ -39,6 +39,8 @@ struct Fault {
     std::optional<int> status;
     std::optional<std::string> body;
     std::optional<nlohmann::json> json;
+    std::optional<long long> body_bytes;  // a body of this many bytes, sent with its length
+    bool endless_body = false;            // a chunked body that never ends
     int times = -1;  // -1: unlimited
 };
 

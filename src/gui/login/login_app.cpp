@@ -156,6 +156,10 @@ void LoginApp::login(const QString& username, const QString& password) {
             print_line("Netzwerk-Timeout aufgetreten");
             show_snackbar(window_, "Netzwerk-Timeout. Bitte überprüfen Sie Ihre Internetverbindung.");
             return;
+        case SignInOutcome::Kind::TooLarge:
+            print_line("Antwort zu groß: " + outcome.error);
+            show_snackbar(window_, "Die Antwort des Servers ist zu groß (mehr als 1 MiB). Bitte versuchen Sie es später erneut.");
+            return;
         case SignInOutcome::Kind::NoConnection:
             print_line("Netzwerkfehler: " + outcome.error);
             show_snackbar(window_,
