@@ -1,6 +1,7 @@
 #include "core/parallel_run.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace velmora {
 

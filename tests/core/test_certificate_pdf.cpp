@@ -187,6 +187,25 @@ TEST_F(CertificateFiles, QrImagesOfAnEarlierLargerSelectionRemain) {
     EXPECT_FALSE(std::filesystem::exists(dir / "qr_5.png"));
 }
 
+// Long certificates share the QR work among threads: pages and images still follow the codes.
+TEST_F(CertificateFiles, LongCertificateKeepsEveryPageInItsPlace) {
+    std::vector<std::string> codes;
+    for (int n = 0; n < 40; ++n) {
+        char text[40];
+        std::snprintf(text, sizeof text, "f0000000-0000-4000-8000-%012d", n);
+        codes.push_back(text);
+    }
+    const std::filesystem::path pdf = dir / "lang.pdf";
+    write_whole_file(pdf, build_certificate(source(), content, codes));
+    ASSERT_EQ(vt::page_count(pdf), 40);
+    std::vector<std::string> on_page(40);
+    for (const vt::Word& w : vt::pdf_words(pdf))
+        if (w.text.starts_with("f0000000-")) on_page[static_cast<std::size_t>(w.page - 1)] = w.text;
+    EXPECT_EQ(on_page, codes);
+    for (const std::size_t n : {std::size_t{0}, std::size_t{17}, std::size_t{39}})
+        EXPECT_EQ(vt::qr_codes_in_image(dir / ("qr_" + std::to_string(n) + ".png")), std::vector<std::string>{codes[n]});
+}
+
 TEST_F(CertificateFiles, QrImageIsTheSmallestSymbolAtTenPixelsPerModule) {
     build_certificate(source(), content, {kThreeCodes[0]});
     const vt::ToolResult info = vt::run_tool({"file", (dir / "qr_0.png").string()});
