@@ -44,11 +44,8 @@ Config read_config(const std::filesystem::path& file = kConfigFile);
 }  // namespace statistik
 
 namespace datensatz {
-struct Config {
-    std::string url;
-    Proxies proxies;
-    std::string path_database;
-    std::string path_qrcodes;
+// The refresh loop's four values, then the signed-in user's.
+struct Config : service::Config {
     // Empty when [USER] lacks the key; the section itself must be there.
     std::string firstname;
     std::string lastname;
