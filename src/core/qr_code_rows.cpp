@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/qr_codes_file.h"
 #include "core/text_form.h"
 #include "core/timestamp.h"
 
@@ -92,6 +93,25 @@ bool is_uuid_text(std::string_view text) {
         ++digits;
     }
     return digits == 32;
+}
+
+OwnerLoad load_owner_rows(const std::filesystem::path& file, const std::optional<std::string>& owner) {
+    OwnerLoad load;
+    const std::string text = qr_codes::read_text(file);
+    // Quotes and separators make each line about a third longer than the row's text.
+    load.printed.reserve(text.size() + text.size() / 2 + 64);
+    load.headers = qr_codes::for_each_row(text, [&](const csv::Row& row) {
+        append_list_form(load.printed, row);
+        load.printed += '\n';
+        if (owner && row.size() >= 2 && row[1] == *owner) load.rows.push_back(row);
+    });
+    if (!load.headers.empty()) {
+        std::string header_line;
+        append_list_form(header_line, load.headers);
+        header_line += '\n';
+        load.printed.insert(0, header_line);
+    }
+    return load;
 }
 
 std::string printed_rows(const std::vector<csv::Row>& rows, const csv::Row* headers) {

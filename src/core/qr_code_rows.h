@@ -2,6 +2,7 @@
 // What the detail screen's QR code list shows of the QR codes file: the rows of one owner, and
 // per row the code and each further field as shown. Every field stays a field of its own; no
 // row is joined into one text and split again.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,15 @@ ShownRow shown_row(const csv::Row& row);
 bool is_uuid_text(std::string_view text);
 
 std::string trimmed(std::string_view text);
+
+struct OwnerLoad {
+    csv::Row headers;            // empty for an empty file
+    std::vector<csv::Row> rows;  // the owner's rows, in file order
+    std::string printed;         // every row read, header first, one line each in list form
+};
+// Reads the QR codes file under its lock and keeps the rows of `owner` (none without one).
+// Throws as qr_codes::load.
+OwnerLoad load_owner_rows(const std::filesystem::path& file, const std::optional<std::string>& owner);
 
 // Lines of rows in list form, one per row, each ended by "\n" (for print_block).
 std::string printed_rows(const std::vector<csv::Row>& rows, const csv::Row* headers = nullptr);

@@ -156,6 +156,28 @@ CsvTable load(const std::filesystem::path& file) {
     return to_table(csv::read_rows(file, text));
 }
 
+std::string read_text(const std::filesystem::path& file) {
+    LockedFile locked(file, LockedFile::Mode::Read);
+    return locked.read_all();
+}
+
+csv::Row for_each_row(std::string_view text, const std::function<void(const csv::Row&)>& on_row) {
+    csv::Reader reader(text);
+    csv::Row headers;
+    csv::Row row;
+    bool have_header = false;
+    while (reader.next(row)) {
+        if (row.empty()) continue;
+        if (!have_header) {
+            headers = row;
+            have_header = true;
+            continue;
+        }
+        on_row(row);
+    }
+    return headers;
+}
+
 void append(const std::filesystem::path& file, const csv::Row& row) { csv::append_row(file, row); }
 
 void rewrite_states(const std::filesystem::path& file, const UsedStates& states) {

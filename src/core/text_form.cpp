@@ -202,13 +202,18 @@ std::string quoted(const std::string& text) {
     return out;
 }
 
-std::string list_form(const std::vector<std::string>& items) {
-    std::string out = "[";
+void append_list_form(std::string& out, const std::vector<std::string>& items) {
+    out += '[';
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i > 0) out += ", ";
         append_quoted(out, items[i]);
     }
     out += ']';
+}
+
+std::string list_form(const std::vector<std::string>& items) {
+    std::string out;
+    append_list_form(out, items);
     return out;
 }
 

@@ -6,7 +6,6 @@
 #include "core/module_config.h"
 #include "core/print_line.h"
 #include "core/qr_code_rows.h"
-#include "core/qr_codes_file.h"
 #include "core/text_form.h"
 #include "gui/detail/detail_dialogs.h"
 #include "gui/detail/qr_card.h"
@@ -47,11 +46,11 @@ QRRecycleView::QRRecycleView(std::optional<std::string> owner_uuid, QWidget* par
 }
 
 void QRRecycleView::load_qr_data() {
-    CsvTable table;
+    qr_rows::OwnerLoad load;
     try {
         const std::string path = datensatz::read_config().path_qrcodes;
-        table = qr_codes::load(path);
-        if (table.headers.empty()) {
+        load = qr_rows::load_owner_rows(path, owner_uuid_);
+        if (load.headers.empty()) {
             throw FileError("Die QR-Code-Datei " + path + " ist leer: die Kopfzeile fehlt.");
         }
     } catch (const LockException&) {
@@ -62,8 +61,8 @@ void QRRecycleView::load_qr_data() {
         return;
     }
     // Both blocks go out in one write each: the file may hold many thousands of rows.
-    print_block(qr_rows::printed_rows(table.rows, &table.headers));
-    original_data_ = qr_rows::owner_rows(table.rows, owner_uuid_);
+    print_block(load.printed);
+    original_data_ = std::move(load.rows);
     print_block(qr_rows::printed_rows(original_data_));
     update_table();
 }
