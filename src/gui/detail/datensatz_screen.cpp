@@ -27,6 +27,8 @@ constexpr int kRightBoxWidth = 560;
 constexpr int kButtonSpacing = 20;
 constexpr int kBoxPadding = 10;
 constexpr int kLabelHeight = 30;
+// A framed field with its floating label and one line of text.
+constexpr int kFieldHeight = 44;
 
 QLabel* grid_label(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -174,6 +176,7 @@ void DatensatzScreen::update_details_grid(bool edit_mode) {
             auto* field = new OutlinedTextField(qs(name), details_grid_);
             field->setObjectName(qs("edit_" + name));
             field->setText(qs(value));
+            field->setMinimumHeight(kFieldHeight);
             grid_layout_->addWidget(field, row, 1);
             edit_fields_.emplace_back(name, field);
         } else {
