@@ -100,7 +100,7 @@ OwnerLoad load_owner_rows(const std::filesystem::path& file, const std::optional
     const std::string text = qr_codes::read_text(file);
     // Quotes and separators make each line about a third longer than the row's text.
     load.printed.reserve(text.size() + text.size() / 2 + 64);
-    load.headers = qr_codes::for_each_row(text, [&](const csv::Row& row) {
+    load.headers = qr_codes::for_each_row(file, text, [&](const csv::Row& row) {
         append_list_form(load.printed, row);
         load.printed += '\n';
         if (owner && row.size() >= 2 && row[1] == *owner) load.rows.push_back(row);

@@ -161,8 +161,9 @@ std::string read_text(const std::filesystem::path& file) {
     return locked.read_all();
 }
 
-csv::Row for_each_row(std::string_view text, const std::function<void(const csv::Row&)>& on_row) {
-    csv::Reader reader(text);
+csv::Row for_each_row(const std::filesystem::path& file, std::string_view text,
+                      const std::function<void(const csv::Row&)>& on_row) {
+    csv::Reader reader(csv::check_text(file, text).body);
     csv::Row headers;
     csv::Row row;
     bool have_header = false;

@@ -27,10 +27,12 @@ using UsedStates = std::unordered_map<std::string, UsedState>;  // by code UUID
 
 // Throws FileError (missing or unreadable file), LockException.
 CsvTable load(const std::filesystem::path& file);
-// The same read, row by row for callers that keep few rows: the text read under the lock, then
-// its header row (returned) and each data row for `on_row` (one buffer reused).
+// The same read, row by row for callers that keep few rows: the text read under the lock, then,
+// once checked as load checks it, its header row (returned) and each data row for `on_row` (one
+// buffer reused).
 std::string read_text(const std::filesystem::path& file);
-csv::Row for_each_row(std::string_view text, const std::function<void(const csv::Row&)>& on_row);
+csv::Row for_each_row(const std::filesystem::path& file, std::string_view text,
+                      const std::function<void(const csv::Row&)>& on_row);
 // A missing file is created holding the row alone (no header row).
 void append(const std::filesystem::path& file, const csv::Row& row);
 // Throws std::runtime_error (empty file, no UUID/UseDate/Status column, a row with more fields

@@ -250,6 +250,23 @@ private slots:
         QVERIFY(first->isVisible());
     }
 
+    void unreadable_file_leaves_the_list_as_it_was() {
+        write_codes(*dir_, {code_row(code_n(1), kAnna)});
+        screen_->update_details({{"UUID", kAnna}});
+        QCOMPARE(screen_->qr_rv()->qr_model()->rowCount(), 1);
+        // A byte-order mark is read past; a quote left open refuses the whole file.
+        testing::write_file(dir_->qrcodes_path(), "\xEF\xBB\xBF" + csv::format({kQrCodesHeader, code_row(code_n(2), kAnna)}));
+        screen_->qr_rv()->load_qr_data();
+        QCOMPARE(shown(*screen_->qr_rv(), 0)[0], QString::fromStdString(code_n(2)));
+        testing::write_file(dir_->qrcodes_path(), csv::format({kQrCodesHeader}) + code_n(3) + ";" + kAnna + ";\"offen\r\n");
+        screen_->qr_rv()->load_qr_data();
+        QVERIFY(wait_for_window("detail_error_dialog") != nullptr);
+        QCOMPARE(shown(*screen_->qr_rv(), 0)[0], QString::fromStdString(code_n(2)));
+        std::filesystem::remove(dir_->qrcodes_path());
+        screen_->qr_rv()->load_qr_data();
+        QCOMPARE(screen_->qr_rv()->qr_model()->rowCount(), 1);
+    }
+
     void creation_appends_and_reloads_the_list() {
         screen_->update_details({{"UUID", kAnna}, {"Vorname", "Anna"}});
         QTest::mouseClick(screen_->create_qr_button(), Qt::LeftButton);
