@@ -132,6 +132,22 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), window_field_);
     }
 
+    // Content that takes the focus before the card is open; Escape closes it and the focus goes
+    // back to the window's field.
+    void focus_returns_when_content_took_it_early() {
+        auto* dialog = new MessageDialog(window_, "Einstellungen", QString());
+        dialog->setObjectName("early_focus_dialog");
+        auto* field = new OutlinedTextField("API URL", dialog);
+        dialog->content_layout()->addWidget(field);
+        dialog->add_button("Abbrechen");
+        field->setFocus();
+        dialog->open();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTRY_VERIFY(find_window("early_focus_dialog") == nullptr);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window_field_));
+    }
+
     void keys_press_the_dialog_buttons_data() {
         QTest::addColumn<Qt::Key>("key");
         QTest::addColumn<bool>("focus_first_button");

@@ -50,6 +50,7 @@ MessageDialog::MessageDialog(QWidget* parent, const QString& title, const QStrin
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title);
     hide();
+    previous_focus_ = QApplication::focusWidget();
     // As a child of its opener it would have gone with it; it still does.
     if (parent != nullptr && parent != host_) {
         connect(parent, &QObject::destroyed, this, [this] {
@@ -246,7 +247,9 @@ void MessageDialog::showEvent(QShowEvent* event) {
     open_dialogs().append(this);
     qApp->installEventFilter(this);
     QWidget* focused = QApplication::focusWidget();
-    previous_focus_ = focused != nullptr && !isAncestorOf(focused) ? focused : nullptr;
+    // Content may have taken the focus before the card was shown; then the focus from the moment
+    // the card was made stays.
+    if (focused != nullptr && !isAncestorOf(focused)) previous_focus_ = focused;
     scrim_->show();
     scrim_->raise();
     raise();
