@@ -131,7 +131,7 @@ private slots:
         QVERIFY(screen_->in_edit_mode());
         QCOMPARE(field(*screen_, "Ort")->hint(), QString("Ort"));
         // A framed field keeps the height its text needs.
-        QVERIFY(field(*screen_, "Ort")->height() >= 36);
+        QTRY_VERIFY(field(*screen_, "Ort")->height() >= 36);
 
         // A second press drops what was typed; "Abbrechen" shows the values from before.
         field(*screen_, "Ort")->setText("Anderswo");

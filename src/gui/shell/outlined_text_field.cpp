@@ -25,6 +25,18 @@ OutlinedTextField::OutlinedTextField(const QString& hint, QWidget* parent)
     connect(this, &QLineEdit::textChanged, this, [this] { update_placeholder(); });
 }
 
+QSize OutlinedTextField::sizeHint() const {
+    QSize size = QLineEdit::sizeHint();
+    size.setHeight(qMax(size.height(), kHeight));
+    return size;
+}
+
+QSize OutlinedTextField::minimumSizeHint() const {
+    QSize size = QLineEdit::minimumSizeHint();
+    size.setHeight(qMax(size.height(), kHeight));
+    return size;
+}
+
 bool OutlinedTextField::label_floats() const { return hasFocus() || !text().isEmpty(); }
 
 // While the label floats over an empty field, the placeholder would show the hint twice.
