@@ -248,6 +248,26 @@ private slots:
         QCOMPARE(rows.size(), std::size_t{6});
     }
 
+    // Cells a line edit could cut or change: past QLineEdit's default 32,767 characters, with
+    // line breaks, tabs, blanks at the ends, separators and combining marks.
+    void edit_without_change_keeps_every_byte() {
+        auto persons = sample_persons();
+        const std::string long_cell(40000, 'x');
+        persons[2] = {persons[2][0], " Frau ", long_cell + "ä", "Zeile 1\r\nZeile 2\nZeile 3\r",
+                      "a\tb\xE2\x80\xA8" "c", "  ", "Cafe\xCC\x81 \xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x94\xA7", ""};
+        dir_->write_persons(persons);
+        rv_->load_csv_data();
+        const std::string before = dir_->persons_bytes();
+
+        auto* popup = open_edit_form(2);
+        QVERIFY(popup != nullptr);
+        QCOMPARE(popup->text_input("Vorname")->text().size(), qsizetype(40001));
+        press_save(popup);
+        QTRY_VERIFY(find_window("edit_entry_popup") == nullptr);
+        QCOMPARE(dir_->persons_bytes(), before);
+        QCOMPARE(rv_->original_data().to_rows(), persons);
+    }
+
     void edit_of_vanished_record_leaves_file_unchanged() {
         auto* popup = open_edit_form(2);
         auto persons = sample_persons();
