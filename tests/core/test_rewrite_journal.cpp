@@ -181,7 +181,8 @@ void note_step(lock_testing::RewriteStep step) {
     const auto j = journal::path_for(watched);
     std::optional<std::string> content;
     if (std::filesystem::exists(j)) {
-        if (auto c = journal::content_of(read_file(j))) content = std::string(*c);
+        const std::string bytes = read_file(j);  // content_of views into it
+        if (auto c = journal::content_of(bytes)) content = std::string(*c);
     }
     seen.emplace_back(step, content);
 }
