@@ -2,9 +2,6 @@
 // lines to /dev/null), painting one screen of rows with the symbols cached, and the screen's
 // construction at start-up (its two loads) beside two bare locked reads of the file.
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/bench_detail_bench
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <random>
 #include <string>
@@ -25,6 +22,8 @@
 #include "gui/shell/startup_config.h"
 #include "support/test_util.h"
 
+#include "bench_data.h"
+
 using namespace velmora;
 
 namespace {
@@ -33,50 +32,20 @@ constexpr int kCodes = 100000;
 const std::string kOwner = "3f1c2a9e-8b7d-4c1e-9a2f-5d6e7f8a9b01";
 const std::string kManyOwner = "7a2b3c4d-5e6f-4a1b-8c9d-0e1f2a3b4c02";
 
-std::string make_uuid(std::mt19937_64& rng) {
-    static const char* hex = "0123456789abcdef";
-    std::string s(36, '-');
-    for (int i = 0; i < 36; ++i) {
-        if (i == 8 || i == 13 || i == 18 || i == 23) continue;
-        s[i] = hex[rng() % 16];
-    }
-    return s;
-}
-
 // 100,000 codes of random owners; kOwner has 10 of them, kManyOwner 50.
 std::string make_file() {
     std::mt19937_64 rng(11);
     std::vector<csv::Row> rows{{"UUID", "Besitzer", "Erstellt", "UseDate", "Status"}};
     for (int i = 0; i < kCodes; ++i) {
-        std::string owner = i % 10000 == 5 ? kOwner : i % 2000 == 7 ? kManyOwner : make_uuid(rng);
+        std::string owner = i % 10000 == 5 ? kOwner : i % 2000 == 7 ? kManyOwner : bench::random_uuid(rng);
         const bool used = i % 3 == 0;
-        rows.push_back({make_uuid(rng), owner, "2024-03-01T09:15:42.123Z",
+        rows.push_back({bench::random_uuid(rng), owner, "2024-03-01T09:15:42.123Z",
                         used ? "2024-04-01T12:30:00.000Z" : "kein Aktualisierungsdatum", used ? "verwendet" : "gültig"});
     }
     return csv::format(rows);
 }
 
-// Standard output to /dev/null while alive.
-class StdoutToNull {
-public:
-    StdoutToNull() : previous_(set_line_sink({})) {
-        std::fflush(stdout);
-        saved_ = dup(STDOUT_FILENO);
-        const int null_fd = open("/dev/null", O_WRONLY);
-        dup2(null_fd, STDOUT_FILENO);
-        close(null_fd);
-    }
-    ~StdoutToNull() {
-        std::fflush(stdout);
-        dup2(saved_, STDOUT_FILENO);
-        close(saved_);
-        set_line_sink(previous_);
-    }
-
-private:
-    LineSink previous_;
-    int saved_ = -1;
-};
+using bench::StdoutToNull;
 
 void BM_LoadQrDataOneOwner100k(benchmark::State& state) {
     gui::QRRecycleView rv(kOwner);

@@ -2,9 +2,6 @@
 // screens (each reads its file) and the window shown, printed lines to /dev/null. One start per
 // run, the screens being process-wide; run it a few times.
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/bench_startup_bench
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <random>
 #include <string>
@@ -23,19 +20,11 @@
 #include "gui/shell/startup_config.h"
 #include "support/test_util.h"
 
+#include "bench_data.h"
+
 using namespace velmora;
 
 namespace {
-
-std::string make_uuid(std::mt19937_64& rng) {
-    static const char* hex = "0123456789abcdef";
-    std::string s(36, '-');
-    for (int i = 0; i < 36; ++i) {
-        if (i == 8 || i == 13 || i == 18 || i == 23) continue;
-        s[i] = hex[rng() % 16];
-    }
-    return s;
-}
 
 void write_files(const testing::TempDir& dir) {
     std::mt19937_64 rng(5);
@@ -43,9 +32,9 @@ void write_files(const testing::TempDir& dir) {
     std::vector<csv::Row> codes{{"UUID", "Besitzer", "Erstellt", "UseDate", "Status"}};
     for (int i = 0; i < 100000; ++i) {
         const std::string n = std::to_string(i);
-        persons.push_back({make_uuid(rng), "Frau", "Vorname" + n, "Nachname" + n, "Straße " + n, n, "Ort", "12345"});
+        persons.push_back({bench::random_uuid(rng), "Frau", "Vorname" + n, "Nachname" + n, "Straße " + n, n, "Ort", "12345"});
         const bool used = i % 3 == 0;
-        codes.push_back({make_uuid(rng), persons.back()[0], "2024-03-01T09:15:42.123Z",
+        codes.push_back({bench::random_uuid(rng), persons.back()[0], "2024-03-01T09:15:42.123Z",
                          used ? "2024-04-01T12:30:00.000Z" : "kein Aktualisierungsdatum", used ? "verwendet" : "gültig"});
     }
     testing::write_file(dir / "personen.csv", csv::format(persons));
@@ -67,25 +56,22 @@ int main(int argc, char** argv) {
     std::filesystem::current_path(dir.path());
     gui::MainScreen::update_thread_target = [] {};
 
-    std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    const int null_fd = open("/dev/null", O_WRONLY);
-    dup2(null_fd, STDOUT_FILENO);
-
-    QElapsedTimer timer;
-    timer.start();
-    gui::shared_sm();
-    gui::load_startup_config();
-    gui::register_certificate_fonts();
-    gui::LoginApp app;
-    app.run();
-    while (!(app.window()->windowHandle() && app.window()->windowHandle()->isExposed()) && timer.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    qint64 elapsed = 0;
+    {
+        // The screens print every row they read.
+        bench::StdoutToNull quiet;
+        QElapsedTimer timer;
+        timer.start();
+        gui::shared_sm();
+        gui::load_startup_config();
+        gui::register_certificate_fonts();
+        gui::LoginApp app;
+        app.run();
+        while (!(app.window()->windowHandle() && app.window()->windowHandle()->isExposed()) && timer.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        elapsed = timer.elapsed();
     }
-    const qint64 elapsed = timer.elapsed();
-
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
     std::printf("start-up to the sign-in screen: %lld ms\n", static_cast<long long>(elapsed));
     std::filesystem::current_path(dir.path().parent_path());
     return 0;

@@ -1,30 +1,23 @@
 // QR symbols: the smallest version at the level asked for, and a bitmap that a reader decodes.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
 #include "core/qr_symbol.h"
+#include "support/pdf_tools.h"
 #include "support/test_util.h"
 
 namespace velmora {
 namespace {
 
-// zbarimg reads netpbm files; its output is the decoded text.
+// zbarimg reads netpbm files.
 std::string decode(const qr_symbol::GreyImage& image, const std::filesystem::path& file) {
     std::string pgm = "P5\n" + std::to_string(image.width) + " " + std::to_string(image.width) + "\n255\n";
     pgm.append(image.pixels.begin(), image.pixels.end());
     testing::write_file(file, pgm);
-    const std::string command = "zbarimg -q --raw " + file.string() + " 2>/dev/null";
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
-        pclose(pipe);
-    }
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text;
+    const std::vector<std::string> codes = testing::qr_codes_in_image(file);
+    return codes.size() == 1 ? codes.front() : std::string();
 }
 
 TEST(QrSymbol, UuidGivesVersionThreeAtLevelLAndDecodes) {

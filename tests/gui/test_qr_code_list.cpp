@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <vector>
 
 #include "core/file_lock.h"
 #include "core/refresh_loop.h"
@@ -19,6 +20,7 @@
 #include "gui/detail/qr_recycle_view.h"
 #include "gui/shell/round_icon_button.h"
 #include "gui/support/offscreen_fixture.h"
+#include "support/pdf_tools.h"
 #include "support/standin_server.h"
 #include "support/test_util.h"
 
@@ -56,14 +58,8 @@ QStringList shown(const QRRecycleView& rv, int row) {
 
 QString decode_png(const QImage& image, const std::filesystem::path& file) {
     image.save(QString::fromStdString(file.string()));
-    const std::string command = "zbarimg -q --raw " + file.string() + " 2>/dev/null";
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
-        pclose(pipe);
-    }
-    return QString::fromStdString(text).trimmed();
+    const std::vector<std::string> codes = testing::qr_codes_in_image(file);
+    return codes.size() == 1 ? QString::fromStdString(codes.front()) : QString();
 }
 
 QList<QWidget*> visible_windows(const QString& name) {
