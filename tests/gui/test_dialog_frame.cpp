@@ -175,14 +175,31 @@ private slots:
         QVERIFY(!window_closed_);  // the window's own Escape did not fire
     }
 
-    void escape_does_nothing_when_turned_off() {
-        auto* dialog = new MessageDialog(window_, "Bitte warten", "Läuft noch.");
-        dialog->setObjectName("wait_dialog");
+    // Escape presses the card's first closing button even where a close request would be
+    // refused; a card without one stays open on Escape when that is turned off.
+    void escape_presses_cancel_also_when_closing_is_turned_off() {
+        int cancelled = 0;
+        auto* dialog = new MessageDialog(window_, "PDF Optionen", QString());
+        dialog->setObjectName("options_dialog");
         dialog->set_escape_closes(false);
-        dialog->add_button("OK");
+        dialog->add_keep_open_button("Drucken", [] {});
+        dialog->add_button("Abbrechen", [&cancelled] { ++cancelled; });
         dialog->open();
+        QVERIFY(!dialog->close());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QVERIFY(dialog->isVisible());
+        QTRY_VERIFY(find_window("options_dialog") == nullptr);
+        QCOMPARE(cancelled, 1);
+        QVERIFY(!window_closed_);
+
+        int pressed = 0;
+        auto* wait = new MessageDialog(window_, "Bitte warten", "Läuft noch.");
+        wait->setObjectName("wait_dialog");
+        wait->set_escape_closes(false);
+        wait->add_keep_open_button("Weiter", [&pressed] { ++pressed; });
+        wait->open();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(wait->isVisible());
+        QCOMPARE(pressed, 0);
         QVERIFY(!window_closed_);
     }
 

@@ -150,7 +150,6 @@ QPushButton* MessageDialog::new_button(const QString& text) {
     button->setAutoDefault(false);
     buttons_->addWidget(button);
     if (!default_set_) default_button_ = button;
-    if (!escape_set_ && !escape_button_) escape_button_ = button;
     return button;
 }
 
@@ -165,6 +164,7 @@ QPushButton* MessageDialog::add_keep_open_button(const QString& text,
 
 QPushButton* MessageDialog::add_button(const QString& text, std::function<void()> action) {
     auto* button = new_button(text);
+    if (!escape_set_ && !escape_button_) escape_button_ = button;
     connect(button, &QPushButton::clicked, this, [this, action = std::move(action)] {
         closing_by_button_ = true;
         // The dialog is deleted later; the action may open the next dialog right away.
@@ -211,10 +211,10 @@ void MessageDialog::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (plain && key == Qt::Key_Escape) {
-        if (!escape_closes_) return;
-        if (escape_button_ && escape_button_->isVisible() && escape_button_->isEnabled()) {
-            escape_button_->click();
-        } else if (!escape_button_) {
+        // Pressing its own button is how a card closes; without one, only when allowed.
+        if (escape_button_) {
+            if (escape_button_->isVisible() && escape_button_->isEnabled()) escape_button_->click();
+        } else if (escape_closes_) {
             reject();
         }
         return;

@@ -22,7 +22,7 @@ QLabel* make_dialog_title(const QString& title, QWidget* parent);
 // with a title, an optional text, optional custom content and a row of flat buttons.
 //
 //   auto* dialog = new MessageDialog(opener, "Datei gesperrt", text);
-//   dialog->add_button("Abbrechen");                 // Escape presses the first button
+//   dialog->add_button("Abbrechen");                 // Escape presses the first closing button
 //   dialog->add_button("Erneut versuchen", retry);   // Enter presses the last one
 //   dialog->open();
 //
@@ -45,11 +45,12 @@ public:
     // Width as a share of the main window's width; `fixed_width` > 0 sets it in pixels instead.
     void set_width_share(double share);
     void set_fixed_content_width(int fixed_width);
-    // Without it, Escape does nothing.
+    // Off: neither Escape nor a close request closes a card that has no escape button.
     void set_escape_closes(bool on) { escape_closes_ = on; }
 
-    // Enter presses the focused button of the card, else this one (the last button added
-    // unless set); Escape presses the escape button (the first button added unless set).
+    // Enter presses the focused button of the card, else the default button (the last button
+    // added unless set); Escape presses the escape button (the first button added with
+    // add_button unless set), whatever set_escape_closes says: that is a press of its own button.
     void set_default_button(QPushButton* button);
     void set_escape_button(QPushButton* button);
     QPushButton* default_button() const { return default_button_; }
