@@ -5,6 +5,7 @@
 
 #include "core/file_lock.h"
 #include "core/print_line.h"
+#include "core/shared_csv.h"
 #include "core/text_form.h"
 #include "core/timestamp.h"
 
@@ -43,7 +44,10 @@ std::vector<csv::Row> QrData::rows() const {
 QrData load_qr_data(const std::filesystem::path& file) {
     try {
         LockedFile locked(file, LockedFile::Mode::Read);
-        return QrData(locked.read_all());
+        std::string text = locked.read_all();
+        // A hand-edited file that is not UTF-8 or ends inside a quoted cell would hide rows.
+        csv::check_text(file, text);
+        return QrData(std::move(text));
     } catch (const FileError&) {
         std::error_code ec;
         // Only a file that is really not there reads as no rows; anything else is reported.

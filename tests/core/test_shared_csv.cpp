@@ -13,6 +13,7 @@
 
 #include "core/person_records.h"
 #include "core/qr_codes_file.h"
+#include "core/usage_statistics.h"
 #include "support/test_util.h"
 
 namespace velmora {
@@ -46,6 +47,8 @@ const std::vector<Operation>& operations() {
         {"CodesLoad", [](const auto& f) { qr_codes::load(f); }},
         {"CodesAppend", [](const auto& f) { qr_codes::append(f, {"c-2", "u-anna", "t", "kein", "gültig"}); }},
         {"CodesRewrite", [](const auto& f) { qr_codes::rewrite_states(f, {{"c-1", {"t2", "verwendet"}}}); }},
+        {"CodesForEachRow", [](const auto& f) { qr_codes::for_each_row(f, qr_codes::read_text(f), [](const auto&) {}); }},
+        {"StatisticsLoad", [](const auto& f) { statistik::load_qr_data(f); }},
     };
     return all;
 }
