@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "support/named_rows.h"
+
 namespace velmora {
 namespace {
+
+using velmora::testing::PrintTo;
 
 using Rows = std::vector<csv::Row>;
 

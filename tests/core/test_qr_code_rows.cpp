@@ -5,8 +5,12 @@
 
 #include "core/qr_code_rows.h"
 
+#include "support/named_rows.h"
+
 namespace velmora {
 namespace {
+
+using velmora::testing::PrintTo;
 
 using ::testing::ElementsAre;
 namespace rows = qr_rows;

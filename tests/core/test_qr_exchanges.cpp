@@ -202,23 +202,28 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class UsedStateAnswerError : public ::testing::TestWithParam<std::pair<const char*, json>> {};
+struct AnswerErrorCase {
+    const char* name;
+    json answer;
+};
+
+class UsedStateAnswerError : public ::testing::TestWithParam<AnswerErrorCase> {};
 
 TEST_P(UsedStateAnswerError, EndsThePassRatherThanCountingAsALookupFailure) {
-    EXPECT_THROW(qr::used_state(GetParam().second), qr::AnswerError);
+    EXPECT_THROW(qr::used_state(GetParam().answer), qr::AnswerError);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UsedStateAnswerError,
-    ::testing::Values(std::pair{"NoData", json{{"error", "x"}}},
-                      std::pair{"DataNull", json{{"data", nullptr}}},
-                      std::pair{"NoAttributes", json{{"data", {{"id", 1}}}}},
-                      std::pair{"NoStatus", answer_with({{"updatedAt", "t"}})},
-                      std::pair{"StatusNotText", answer_with({{"Status", 5}, {"updatedAt", "t"}})},
-                      std::pair{"UsedWithoutUpdatedAt", answer_with({{"Status", "verwendet"}})},
-                      std::pair{"UsedWithUpdatedAtNotText", answer_with({{"Status", "verwendet"}, {"updatedAt", nullptr}})},
-                      std::pair{"AnswerIsAList", json::array({1, 2})}),
-    [](const auto& info) { return std::string(info.param.first); });
+    ::testing::Values(AnswerErrorCase{"NoData", json{{"error", "x"}}},
+                      AnswerErrorCase{"DataNull", json{{"data", nullptr}}},
+                      AnswerErrorCase{"NoAttributes", json{{"data", {{"id", 1}}}}},
+                      AnswerErrorCase{"NoStatus", answer_with({{"updatedAt", "t"}})},
+                      AnswerErrorCase{"StatusNotText", answer_with({{"Status", 5}, {"updatedAt", "t"}})},
+                      AnswerErrorCase{"UsedWithoutUpdatedAt", answer_with({{"Status", "verwendet"}})},
+                      AnswerErrorCase{"UsedWithUpdatedAtNotText", answer_with({{"Status", "verwendet"}, {"updatedAt", nullptr}})},
+                      AnswerErrorCase{"AnswerIsAList", json::array({1, 2})}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velmora

@@ -10,9 +10,12 @@
 
 #include "core/config_file.h"
 #include "support/test_util.h"
+#include "support/named_rows.h"
 
 namespace velmora {
 namespace {
+
+using velmora::testing::PrintTo;
 
 using testing::read_file;
 using testing::TempDir;
