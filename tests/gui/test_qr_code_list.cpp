@@ -246,6 +246,19 @@ private slots:
         QVERIFY(first->isVisible());
     }
 
+    void failed_load_for_another_person_shows_none_of_the_previous_codes() {
+        write_codes(*dir_, {code_row(code_n(1), kAnna), code_row(code_n(2), kJuergen)});
+        screen_->update_details({{"UUID", kAnna}});
+        QCOMPARE(screen_->qr_rv()->qr_model()->rowCount(), 1);
+        lock_testing::fail_next_locks(1);
+        screen_->update_details({{"UUID", kJuergen}});
+        QWidget* dialog = wait_for_window("detail_file_locked_dialog");
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(screen_->qr_rv()->qr_model()->rowCount(), 0);
+        QVERIFY(click_button(dialog, "Erneut versuchen"));
+        QCOMPARE(shown(*screen_->qr_rv(), 0)[0], QString::fromStdString(code_n(2)));
+    }
+
     void unreadable_file_leaves_the_list_as_it_was() {
         write_codes(*dir_, {code_row(code_n(1), kAnna)});
         screen_->update_details({{"UUID", kAnna}});

@@ -45,6 +45,14 @@ QRRecycleView::QRRecycleView(std::optional<std::string> owner_uuid, QWidget* par
     load_qr_data();
 }
 
+void QRRecycleView::set_owner_uuid(std::optional<std::string> owner) {
+    if (owner == owner_uuid_) return;
+    owner_uuid_ = std::move(owner);
+    original_data_.clear();
+    data_.clear();
+    model_->set_rows(original_data_);
+}
+
 void QRRecycleView::load_qr_data() {
     qr_rows::OwnerLoad load;
     try {

@@ -26,7 +26,9 @@ public:
     explicit QRRecycleView(std::optional<std::string> owner_uuid = std::nullopt, QWidget* parent = nullptr);
 
     const std::optional<std::string>& owner_uuid() const { return owner_uuid_; }
-    void set_owner_uuid(std::optional<std::string> owner) { owner_uuid_ = std::move(owner); }
+    // Another owner empties the list at once: it never shows the rows of someone else, also
+    // when the next load fails.
+    void set_owner_uuid(std::optional<std::string> owner);
 
     // Reloads the rows of owner_uuid under the lock. A lock failure opens the file-locked
     // dialog; any failure leaves the list as it was.
