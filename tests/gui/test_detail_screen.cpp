@@ -282,6 +282,17 @@ private slots:
         QCOMPARE(dir_->persons_bytes(), before);
     }
 
+    void many_fields_scroll_instead_of_growing_the_window() {
+        RecordMapping wide{{"UUID", sample_persons()[2][0]}};
+        for (int i = 0; i < 30; ++i) wide.emplace_back("Feld" + std::to_string(i), "Wert " + std::to_string(i));
+        screen_->update_details(wide);
+        screen_->edit_data();
+        QCOMPARE(screen_->edit_fields().size(), std::size_t{30});
+        QCoreApplication::sendPostedEvents();
+        QVERIFY2(screen_->minimumSizeHint().height() < 700, qPrintable(QString::number(screen_->minimumSizeHint().height())));
+        QVERIFY2(screen_->minimumSize().height() < 700, qPrintable(QString::number(screen_->minimumSize().height())));
+    }
+
     void go_back_slides_right_then_every_switch_left() {
         auto& sm = shared_sm();
         auto* main = new Screen;

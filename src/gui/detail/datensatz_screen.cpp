@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/file_lock.h"
@@ -53,8 +54,18 @@ DatensatzScreen::DatensatzScreen(QWidget* parent) : ResizableScreen(parent) {
     main_layout_->setContentsMargins(20, 20, 20, 20);
     main_layout_->setSpacing(0);
 
-    details_grid_ = new QWidget(this);
+    // A hand-edited file may hold many more fields than fit: the grid scrolls rather than
+    // making the window taller than the screen.
+    auto* grid_scroll = new QScrollArea(this);
+    grid_scroll->setObjectName("details_grid_scroll");
+    grid_scroll->setWidgetResizable(true);
+    grid_scroll->setFrameShape(QFrame::NoFrame);
+    grid_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    details_grid_ = new QWidget(grid_scroll);
     details_grid_->setObjectName("details_grid");
+    details_grid_->setAutoFillBackground(false);
+    grid_scroll->setWidget(details_grid_);
+    grid_scroll->viewport()->setAutoFillBackground(false);
     auto* grid_column = new QVBoxLayout(details_grid_);
     grid_column->setContentsMargins(10, 10, 10, 10);
     grid_column->setSpacing(0);
@@ -71,7 +82,7 @@ DatensatzScreen::DatensatzScreen(QWidget* parent) : ResizableScreen(parent) {
     qr_rv_->load_qr_data();
 
     // 0.4 parts for the grid beside 1 part for the list.
-    main_layout_->addWidget(details_grid_, 2);
+    main_layout_->addWidget(grid_scroll, 2);
     main_layout_->addWidget(qr_rv_, 5);
     outer->addWidget(build_button_bar());
     outer->addLayout(main_layout_, 1);
