@@ -214,11 +214,23 @@ void LockedFile::replay_interrupted_rewrite() {
     if (!journal) return;
     const std::string journal_name = rewrite_journal::path_for(path_).string();
     const std::optional<std::string_view> content = rewrite_journal::content_of(*journal);
+    // The file is whole once we get past the checks below; a user who may not remove the
+    // journal (no write access to the folder) goes on, and the next writer removes it.
+    auto remove_journal = [&] {
+        try {
+            rewrite_journal::remove(path_);
+            return true;
+        } catch (const FileError& e) {
+            print_line(e.what());
+            return false;
+        }
+    };
     if (!content) {
         // Cut short: its writer died before emptying the file, which is therefore intact.
-        rewrite_journal::remove(path_);
-        print_line("Unvollständige Sicherungskopie " + journal_name + " entfernt; " + path_.string() +
-                   " ist unverändert.");
+        if (remove_journal()) {
+            print_line("Unvollständige Sicherungskopie " + journal_name + " entfernt; " + path_.string() +
+                       " ist unverändert.");
+        }
         return;
     }
     if (read_all() != *content) {
@@ -236,7 +248,7 @@ void LockedFile::replay_interrupted_rewrite() {
         if (append) ::fcntl(fd_, F_SETFL, flags);
         if (!written) throw_io_error(path_, "aus " + journal_name + " wiederhergestellt", error);
     }
-    rewrite_journal::remove(path_);
+    remove_journal();
     print_line("Das Neuschreiben der Datei " + path_.string() + " war unterbrochen worden; ihr Inhalt wurde aus " +
                journal_name + " wiederhergestellt.");
 }

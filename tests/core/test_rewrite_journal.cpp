@@ -247,5 +247,46 @@ TEST(RewriteJournal, FolderWithoutWriteAccessStillGetsTheRewrite) {
     EXPECT_FALSE(std::filesystem::exists(journal::path_for(file)));
 }
 
+TEST(Replay, ReaderWhoMayNotRemoveTheJournalStillReadsTheWholeFile) {
+    TempDir dir;
+    const auto folder = dir / "nur-lesen";
+    std::filesystem::create_directory(folder);
+    const auto file = folder / "personen.csv";
+    write_file(file, kPersons);
+    write_file(journal::path_for(file), whole(kPersons));  // the writer died before removing it
+    ::chmod(file.c_str(), 0644);
+    ::chmod(journal::path_for(file).c_str(), 0644);
+    ::chmod(folder.c_str(), 0755);
+    velmora::testing::open_for_other_user(folder);
+
+    const int status = velmora::testing::run_as_other_user([&] { return pr::load(file).rows.size() == 2 ? 0 : 1; });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_file(file), kPersons);
+    EXPECT_TRUE(std::filesystem::exists(journal::path_for(file)));  // left for the next writer
+    pr::load(file);
+    EXPECT_FALSE(std::filesystem::exists(journal::path_for(file)));
+}
+
+TEST(Replay, ReaderWithoutWriteAccessDoesNotReadACutFile) {
+    TempDir dir;
+    const auto file = dir / "personen.csv";
+    write_file(file, kPersons.substr(0, 30));
+    write_file(journal::path_for(file), whole(kPersons));
+    ::chmod(file.c_str(), 0644);
+    ::chmod(journal::path_for(file).c_str(), 0644);
+    velmora::testing::open_for_other_user(dir.path());
+
+    const int status = velmora::testing::run_as_other_user([&] {
+        try {
+            pr::load(file);
+        } catch (const FileError& e) {
+            return std::string(e.what()).find("unterbrochen") != std::string::npos ? 0 : 2;
+        }
+        return 1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_file(file), kPersons.substr(0, 30));
+}
+
 }  // namespace
 }  // namespace velmora
