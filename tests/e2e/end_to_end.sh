@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # End-to-end: the real executable in a real X server (Xvfb with openbox), driven by xdotool as a
 # user would: start, sign in against the stand-in server, overview, search, double click to the
-# detail screen, back.
+# detail screen, create a QR code there (its symbol on the screen is read back with zbarimg),
+# back to the overview, Escape.
 #
 # Usage: end_to_end.sh APP_BINARY STANDIN_SERVER_BINARY SOURCE_DIR
 # The screen is 1600 x 1000 and the window maximised; the points clicked below are in window
 # coordinates of that layout. Each step waits for the lines the application prints. On failure
-# the screenshots of the steps so far (when ImageMagick's import is there) and the printed lines
-# stay in the folder named in the message.
+# the screenshots of the steps so far (X window dumps, .xwd) and the printed lines stay in the
+# folder named in the message.
 set -euo pipefail
 app=$(realpath "$1")
 server=$(realpath "$2")
@@ -34,16 +35,17 @@ fail() {
 }
 
 shot() {
-  if command -v import >/dev/null; then import -window root "$work/$1.png" 2>/dev/null || true; fi
+  [ -n "${DISPLAY:-}" ] && xwd -root -silent >"$work/$1.xwd" 2>/dev/null || true
 }
 
-# Waits up to $2 seconds (default 20) until the application has printed the line $1.
+# Waits up to $2 seconds (default 20) until the application has printed the line $1 at least
+# $3 times (default 1).
 wait_line() {
-  local line=$1 limit=${2:-20} waited=0
-  while ! grep -qxF -- "$line" "$work/app.log" 2>/dev/null; do
+  local line=$1 limit=${2:-20} times=${3:-1} waited=0
+  while [ "$(grep -cxF -- "$line" "$work/app.log" 2>/dev/null)" -lt "$times" ]; do
     sleep 0.1
     waited=$((waited + 1))
-    [ "$waited" -lt $((limit * 10)) ] || fail "keine Zeile \"$line\""
+    [ "$waited" -lt $((limit * 10)) ] || fail "keine Zeile \"$line\" (${times}x)"
   done
 }
 
@@ -145,8 +147,37 @@ xdotool mousemove --window "$window" 600 103 click --repeat 2 --delay 60 1
 wait_line "Doppelklick erkannt, öffne DatensatzScreen."
 wait_line "Datensatz: {'UUID': 'b1c2d3e4-f5a6-4b7c-9d8e-1f2a3b4c5d04', 'Anrede': 'Herr', 'Vorname': 'Karl-Heinz', 'Nachname': 'Weber', 'Strasse': 'Weg \"Am Bach\"', 'Hausnummer': '5', 'Ort': 'Südstadt', 'Postleitzahl': '34567'}"
 wait_line "Aktueller Bildschirm nach dem Wechsel: datensatz_screen"
+wait_line "Entering DatensatzScreen"
 sleep 0.6
 shot 4-details
+
+# --- "QR-Code erstellen": the server's new code is appended for this owner and shown in the list
+# with its symbol, which must read back as the code's UUID.
+owner=b1c2d3e4-f5a6-4b7c-9d8e-1f2a3b4c5d04
+xdotool mousemove --window "$window" 1269 29 click 1
+code=""
+for _ in $(seq 1 100); do
+  code=$(sed -n "s/^\([0-9a-f-]\{36\}\);$owner;.*;kein Aktualisierungsdatum;gültig\r\$/\1/p" "$work/run/qrcodes.csv")
+  [ -n "$code" ] && break
+  sleep 0.1
+done
+[ -n "$code" ] || fail "kein neuer QR-Code in qrcodes.csv: $(cat "$work/run/qrcodes.csv")"
+[ "$(wc -l <"$work/run/qrcodes.csv")" -eq 2 ] || fail "qrcodes.csv: $(cat "$work/run/qrcodes.csv")"
+decoded=""
+for _ in $(seq 1 30); do
+  shot 5-qr-code
+  decoded=$(zbarimg -q --raw "$work/5-qr-code.xwd" 2>/dev/null || true)
+  [ "$decoded" = "$code" ] && break
+  sleep 0.2
+done
+[ "$decoded" = "$code" ] || fail "das Symbol auf dem Bildschirm liest sich als \"$decoded\", nicht als $code"
+
+# --- "zur Übersicht": back to the overview, which loads the records again.
+xdotool mousemove --window "$window" 84 29 click 1
+wait_line "Entering MainScreen" 20 2
+wait_line "Update-Thread läuft bereits, kein Neustart erforderlich."
+sleep 0.6
+shot 6-zurueck
 
 # --- End: Escape ends the application with status 0.
 xdotool key Escape
@@ -161,4 +192,4 @@ status=$?
 set -e
 [ "$status" -eq 0 ] || fail "Exit-Status $status"
 passed=1
-echo "e2e: Anmeldung, Übersicht, Suche, Doppelklick und Ende bestanden"
+echo "e2e: Anmeldung, Übersicht, Suche, Doppelklick, QR-Code, zurück und Ende bestanden"
