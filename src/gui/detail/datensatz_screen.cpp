@@ -167,7 +167,10 @@ void DatensatzScreen::update_details(const RecordMapping& details_dict) {
 void DatensatzScreen::clear_grid() {
     edit_fields_.clear();
     while (QLayoutItem* item = grid_layout_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) widget->deleteLater();
+        if (QWidget* widget = item->widget()) {
+            widget->hide();  // gone at once, deleted once its own event (a press) is over
+            widget->deleteLater();
+        }
         delete item;
     }
 }
