@@ -278,16 +278,17 @@ private slots:
 
     void creation_appends_and_reloads_the_list() {
         screen_->update_details({{"UUID", kAnna}, {"Vorname", "Anna"}});
+        const std::size_t before = server_->codes().size();  // one server for all cases
         QTest::mouseClick(screen_->create_qr_button(), Qt::LeftButton);
         QCOMPARE(screen_->qr_rv()->qr_model()->rowCount(), 1);
-        const std::string code = server_->codes()[0]["QRCode"];
+        const std::string code = server_->codes().back()["QRCode"];
         QCOMPARE(screen_->qr_rv()->get_uuid(0), std::optional<std::string>(code));
 
         // A lock failure at the append: the dialog, no row, the list reloaded all the same.
         lock_testing::fail_next_locks(1);
         screen_->create_qr_code();
         QVERIFY(wait_for_window("detail_file_locked_dialog") != nullptr);
-        QCOMPARE(server_->codes().size(), std::size_t{2});
+        QCOMPARE(server_->codes().size(), before + 2);
         QCOMPARE(screen_->qr_rv()->qr_model()->rowCount(), 1);
 
         // A request that fails: the error dialog, nothing written.

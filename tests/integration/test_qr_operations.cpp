@@ -77,12 +77,13 @@ protected:
 };
 
 TEST_F(QrOperations, CreationRegistersTheCodeAndAppendsItsRow) {
+    const std::size_t before = server().codes().size();  // the suite shares one server
     ASSERT_EQ(qr_creation::create_qr_code(kOwner), qr_creation::Result::Appended);
 
     const json codes = server().codes();
-    ASSERT_EQ(codes.size(), 1u);
-    const std::string code = codes[0]["QRCode"];
-    const std::string created = codes[0]["createdAt"];
+    ASSERT_EQ(codes.size(), before + 1);
+    const std::string code = codes.back()["QRCode"];
+    const std::string created = codes.back()["createdAt"];
     EXPECT_EQ(read_file("qrcodes.csv"),
               kHeader + code + ";" + kOwner + ";" + created + ";kein Aktualisierungsdatum;gültig\r\n");
     const json log = server().requests();
@@ -101,7 +102,7 @@ TEST_F(QrOperations, CreationRegistersTheCodeAndAppendsItsRow) {
 
 TEST_F(QrOperations, CreationWithoutPersonWritesAnEmptyOwner) {
     ASSERT_EQ(qr_creation::create_qr_code(std::nullopt), qr_creation::Result::Appended);
-    const std::string code = server().codes()[0]["QRCode"];
+    const std::string code = server().codes().back()["QRCode"];
     EXPECT_TRUE(starts_with(read_file("qrcodes.csv"), kHeader + code + ";;")) << read_file("qrcodes.csv");
 }
 
@@ -123,10 +124,11 @@ TEST_F(QrOperations, CreationRefusedOrWithoutCreatedAtWritesNothing) {
 }
 
 TEST_F(QrOperations, CreationLockFailureWritesNoRowButTheCodeIsRegistered) {
+    const std::size_t before = server().codes().size();
     lock_testing::fail_next_locks(1);
     EXPECT_THROW(qr_creation::create_qr_code(kOwner), LockException);
     EXPECT_EQ(read_file("qrcodes.csv"), kHeader);
-    EXPECT_EQ(server().codes().size(), 1u);
+    EXPECT_EQ(server().codes().size(), before + 1);
 }
 
 TEST_F(QrOperations, CreationWithoutTokenFileSendsNothing) {
