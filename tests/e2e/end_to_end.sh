@@ -2,7 +2,8 @@
 # End-to-end: the real executable in a real X server (Xvfb with openbox), driven by xdotool as a
 # user would: start, sign in against the stand-in server, overview, search, double click to the
 # detail screen, create a QR code there (its symbol on the screen is read back with zbarimg),
-# back to the overview, Escape.
+# tick it and print its certificate (the PDF handed to the default action is checked with qpdf,
+# pdftotext and zbarimg), back to the overview, Escape.
 #
 # Usage: end_to_end.sh APP_BINARY STANDIN_SERVER_BINARY SOURCE_DIR
 # The screen is 1600 x 1000 and the window maximised; the points clicked below are in window
@@ -109,8 +110,14 @@ for _ in $(seq 1 100); do
 done
 [ -e "$work/wm-ready" ] || fail "openbox startet nicht"
 
+# The default action (xdg-open) only notes what it was asked to open; the temporary directory,
+# where certificates are written, is our own.
+mkdir "$work/bin" "$work/tmp"
+printf '#!/bin/sh\necho "$*" >>"%s/opened"\n' "$work" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+
 # --- Start: the sign-in screen in a maximised window.
-(cd "$work/run" && exec "$app") >"$work/app.log" 2>&1 &
+(cd "$work/run" && PATH="$work/bin:$PATH" TMPDIR="$work/tmp" exec "$app") >"$work/app.log" 2>&1 &
 app_pid=$!
 pids+=("$app_pid")
 wait_line "Verfügbare IDs in root: {}" 60
@@ -172,12 +179,36 @@ for _ in $(seq 1 30); do
 done
 [ "$decoded" = "$code" ] || fail "das Symbol auf dem Bildschirm liest sich als \"$decoded\", nicht als $code"
 
+# --- Tick the code, "PDF erstellen", "Drucken": the certificate of this person and code is
+# written to the temporary directory and handed to the default action.
+xdotool mousemove --window "$window" 492 132 click 1
+sleep 0.3
+xdotool mousemove --window "$window" 1084 29 click 1
+sleep 0.8  # the card of "PDF Optionen"
+shot 6-pdf-optionen
+xdotool mousemove --window "$window" 578 426 click 1
+pdf="$work/tmp/bescheinigung.pdf"
+for _ in $(seq 1 100); do
+  grep -qxF "file://$pdf" "$work/opened" 2>/dev/null && break
+  sleep 0.1
+done
+grep -qxF "file://$pdf" "$work/opened" 2>/dev/null || fail "keine Bescheinigung an die Standardaktion übergeben"
+qpdf --check "$pdf" >/dev/null || fail "qpdf --check: $pdf"
+text=$(pdftotext "$pdf" -)
+grep -qxF "Karl-Heinz Weber" <<<"$text" || fail "die Bescheinigung nennt Karl-Heinz Weber nicht: $text"
+grep -qF "Code-Nummer: $code" <<<"$text" || fail "die Bescheinigung nennt den Code nicht: $text"
+pdftoppm -r 150 -png -f 1 -l 1 "$pdf" "$work/bescheinigung"
+[ "$(zbarimg -q --raw "$work"/bescheinigung-1.png 2>/dev/null)" = "$code" ] || fail "das Symbol der Bescheinigung ist nicht $code"
+# The dialog stays open for another delivery; "Abbrechen" closes it.
+xdotool mousemove --window "$window" 1043 609 click 1
+sleep 0.5
+
 # --- "zur Übersicht": back to the overview, which loads the records again.
 xdotool mousemove --window "$window" 84 29 click 1
 wait_line "Entering MainScreen" 20 2
 wait_line "Update-Thread läuft bereits, kein Neustart erforderlich."
 sleep 0.6
-shot 6-zurueck
+shot 7-zurueck
 
 # --- End: Escape ends the application with status 0.
 xdotool key Escape
@@ -192,4 +223,4 @@ status=$?
 set -e
 [ "$status" -eq 0 ] || fail "Exit-Status $status"
 passed=1
-echo "e2e: Anmeldung, Übersicht, Suche, Doppelklick, QR-Code, zurück und Ende bestanden"
+echo "e2e: Anmeldung, Übersicht, Suche, Doppelklick, QR-Code, Bescheinigung, zurück und Ende bestanden"
