@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end: the real executable in a real X server (Xvfb with openbox), driven by xdotool as a
 # user would: start, sign in against the stand-in server, overview, search, double click to the
-# detail screen, create a QR code there (its symbol on the screen is read back with zbarimg),
+# detail screen, edit and save a field there, create a QR code (its symbol on the screen is read
+# back with zbarimg),
 # tick it and print its certificate (the PDF handed to the default action is checked with qpdf,
 # pdftotext and zbarimg), back to the overview, Escape.
 #
@@ -158,6 +159,23 @@ wait_line "Entering DatensatzScreen"
 sleep 0.6
 shot 4-details
 
+# --- "Datensatz bearbeiten": Ort becomes "Nordhafen"; "Speichern" rewrites that cell alone.
+xdotool mousemove --window "$window" 281 29 click 1
+wait_line "Datensatz bearbeiten wurde gedrückt"
+sleep 0.3
+xdotool mousemove --window "$window" 357 424 click 1
+xdotool key ctrl+a
+xdotool type --delay 20 Nordhafen
+shot 5-bearbeiten
+xdotool mousemove --window "$window" 357 542 click 1
+wait_line "Details erfolgreich gespeichert."
+expected_persons=$(printf '%s\r\n' \
+  'UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl' \
+  '3f1c2a9e-8b7d-4c1e-9a2f-5d6e7f8a9b01;Frau;Anna;Müller;Lindenstraße;12;Wendmar;12345' \
+  '7a2b3c4d-5e6f-4a1b-8c9d-0e1f2a3b4c02;Herr;Jürgen;Schäfer;Am Markt;3a;Wendmar;12345' \
+  'b1c2d3e4-f5a6-4b7c-9d8e-1f2a3b4c5d04;Herr;Karl-Heinz;Weber;"Weg ""Am Bach""";5;Nordhafen;34567')
+[ "$(cat "$work/run/personen.csv")" = "$expected_persons" ] || fail "personen.csv nach dem Speichern: $(cat "$work/run/personen.csv")"
+
 # --- "QR-Code erstellen": the server's new code is appended for this owner and shown in the list
 # with its symbol, which must read back as the code's UUID.
 owner=b1c2d3e4-f5a6-4b7c-9d8e-1f2a3b4c5d04
@@ -172,8 +190,8 @@ done
 [ "$(wc -l <"$work/run/qrcodes.csv")" -eq 2 ] || fail "qrcodes.csv: $(cat "$work/run/qrcodes.csv")"
 decoded=""
 for _ in $(seq 1 30); do
-  shot 5-qr-code
-  decoded=$(zbarimg -q --raw "$work/5-qr-code.xwd" 2>/dev/null || true)
+  shot 6-qr-code
+  decoded=$(zbarimg -q --raw "$work/6-qr-code.xwd" 2>/dev/null || true)
   [ "$decoded" = "$code" ] && break
   sleep 0.2
 done
@@ -185,7 +203,7 @@ xdotool mousemove --window "$window" 492 132 click 1
 sleep 0.3
 xdotool mousemove --window "$window" 1084 29 click 1
 sleep 0.8  # the card of "PDF Optionen"
-shot 6-pdf-optionen
+shot 7-pdf-optionen
 xdotool mousemove --window "$window" 578 426 click 1
 pdf="$work/tmp/bescheinigung.pdf"
 for _ in $(seq 1 100); do
@@ -196,6 +214,7 @@ grep -qxF "file://$pdf" "$work/opened" 2>/dev/null || fail "keine Bescheinigung 
 qpdf --check "$pdf" >/dev/null || fail "qpdf --check: $pdf"
 text=$(pdftotext "$pdf" -)
 grep -qxF "Karl-Heinz Weber" <<<"$text" || fail "die Bescheinigung nennt Karl-Heinz Weber nicht: $text"
+grep -qxF "34567 Nordhafen" <<<"$text" || fail "die Bescheinigung nennt den gespeicherten Ort nicht: $text"
 grep -qF "Code-Nummer: $code" <<<"$text" || fail "die Bescheinigung nennt den Code nicht: $text"
 pdftoppm -r 150 -png -f 1 -l 1 "$pdf" "$work/bescheinigung"
 [ "$(zbarimg -q --raw "$work"/bescheinigung-1.png 2>/dev/null)" = "$code" ] || fail "das Symbol der Bescheinigung ist nicht $code"
@@ -208,7 +227,7 @@ xdotool mousemove --window "$window" 84 29 click 1
 wait_line "Entering MainScreen" 20 2
 wait_line "Update-Thread läuft bereits, kein Neustart erforderlich."
 sleep 0.6
-shot 7-zurueck
+shot 8-zurueck
 
 # --- End: Escape ends the application with status 0.
 xdotool key Escape
@@ -223,4 +242,4 @@ status=$?
 set -e
 [ "$status" -eq 0 ] || fail "Exit-Status $status"
 passed=1
-echo "e2e: Anmeldung, Übersicht, Suche, Doppelklick, QR-Code, Bescheinigung, zurück und Ende bestanden"
+echo "e2e: Anmeldung, Übersicht, Suche, Doppelklick, Bearbeiten, QR-Code, Bescheinigung, zurück und Ende bestanden"
