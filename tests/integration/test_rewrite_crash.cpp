@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 #include <random>
@@ -148,14 +149,19 @@ TEST(CrashAtRandom, KilledWhileRewritingLosesNoRow) {
     for (int attempt = 0; attempt < kMaxTries && interrupted < kWantedHits; ++attempt) {
         const pid_t pid = spawn_crasher({"persons", file.string(), "loop"});
         ASSERT_GT(pid, 0);
-        // Wait until the helper has begun its rewrites (the file changes), then kill it a random
-        // moment later.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        // Wait until the helper has begun its rewrites (the file changes), then kill it at a
+        // random moment within as long again: the time to the first change holds at least one
+        // whole rewrite, so the kills spread over every step of one however slow the build (a
+        // sanitizer makes it many times slower than a fixed window).
+        const auto started = std::chrono::steady_clock::now();
+        const auto deadline = started + std::chrono::seconds(20);
         const auto before = modified(file);
         while (modified(file) == before && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
+        const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
+                              std::chrono::steady_clock::now() - started).count();
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % std::max<long long>(span, 30000)));
         ::kill(pid, SIGKILL);
         ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
 
