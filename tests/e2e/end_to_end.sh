@@ -52,6 +52,9 @@ wait_line() {
 }
 
 # --- Stand-in server and working directory.
+# The log exists before the server starts: its redirection happens in the background child,
+# which may not have run yet when the loop below first reads the file.
+: >"$work/server.log"
 "$server" --port 0 --user e2e --password geheim-e2e >"$work/server.log" 2>&1 &
 pids+=($!)
 port=""
@@ -96,7 +99,7 @@ printf '%s\r\n' 'UUID;Besitzer;Erstellt;UseDate;Status' >"$work/run/qrcodes.csv"
 # --- X server on a free display number, and a window manager (maximising needs one).
 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
-for _ in $(seq 1 100); do
+for _ in $(seq 1 400); do
   [ -s "$work/display" ] && break
   sleep 0.05
 done
@@ -105,7 +108,7 @@ export DISPLAY=":$(head -n 1 "$work/display")"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 openbox --startup "touch $work/wm-ready" >"$work/openbox.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 1 100); do
+for _ in $(seq 1 400); do
   [ -e "$work/wm-ready" ] && break
   sleep 0.05
 done
@@ -117,7 +120,9 @@ mkdir "$work/bin" "$work/tmp"
 printf '#!/bin/sh\necho "$*" >>"%s/opened"\n' "$work" >"$work/bin/xdg-open"
 chmod +x "$work/bin/xdg-open"
 
-# --- Start: the sign-in screen in a maximised window.
+# --- Start: the sign-in screen in a maximised window. The log exists before the child opens it,
+# so wait_line never counts lines of a file that is not there yet.
+: >"$work/app.log"
 (cd "$work/run" && PATH="$work/bin:$PATH" TMPDIR="$work/tmp" exec "$app") >"$work/app.log" 2>&1 &
 app_pid=$!
 pids+=("$app_pid")
