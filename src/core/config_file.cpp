@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/file_lock.h"
+#include "core/file_replace.h"
 
 namespace velmora {
 namespace {
@@ -143,6 +144,13 @@ std::string IniFile::serialize() const {
 
 void IniFile::write(const std::filesystem::path& file) const {
     const std::string content = serialize();
+    std::error_code ec;
+    if (!folder_refuses_new_files(file) || !std::filesystem::is_regular_file(file, ec)) {
+        // A crash or a full disk during the write leaves the former file whole.
+        replace_file(file, content);
+        return;
+    }
+    // A folder that takes no new file: the file itself is all we may write.
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) {
         throw FileError("config.ini kann nicht geschrieben werden (" + file.string() +

@@ -32,7 +32,8 @@ public:
     static IniFile parse(std::string_view text);
 
     std::string serialize() const;
-    // Opens for writing, empties and writes in one go. Throws FileError when it cannot.
+    // Replaces the file whole through a temporary file beside it (in place only where the folder
+    // takes no new file). Throws FileError when it cannot.
     void write(const std::filesystem::path& file) const;
 
     bool has_section(const std::string& section) const;

@@ -109,4 +109,14 @@ void replace_file(const std::filesystem::path& file, std::string_view content, s
     }
 }
 
+bool folder_refuses_new_files(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::path target = file;
+    if (std::filesystem::is_symlink(file, ec)) target = std::filesystem::weakly_canonical(file, ec);
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    // The effective ids decide what this process may create, as for the open() that follows.
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 &&
+           (errno == EACCES || errno == EPERM || errno == EROFS);
+}
+
 }  // namespace velmora

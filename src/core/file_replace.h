@@ -18,4 +18,8 @@ namespace velmora {
 void replace_file(const std::filesystem::path& file, std::string_view content,
                   std::optional<mode_t> mode = std::nullopt);
 
+// True when the file's folder (that of a link's target) takes no new file from this process, so
+// a replacement cannot make its temporary file there; writing the file in place may still work.
+bool folder_refuses_new_files(const std::filesystem::path& file);
+
 }  // namespace velmora

@@ -23,15 +23,6 @@ namespace {
     throw FileError("token.txt kann nicht geschrieben werden: " + std::string(std::strerror(error)));
 }
 
-// The folder takes no new file for us (the temporary file of a replacement).
-bool folder_closed(const std::filesystem::path& file) {
-    std::error_code ec;
-    std::filesystem::path target = file;
-    if (std::filesystem::is_symlink(file, ec)) target = std::filesystem::weakly_canonical(file, ec);
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    return ::access(folder.c_str(), W_OK | X_OK) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS);
-}
-
 // Where the folder is closed but the file may be written: the token goes into the file itself,
 // once the file is ours alone. The descriptor is closed on every path.
 void write_in_place(const std::string& token, const std::filesystem::path& file) {
@@ -57,7 +48,7 @@ void write_in_place(const std::string& token, const std::filesystem::path& file)
 
 void write_token_file(const std::string& token, const std::filesystem::path& file) {
     std::error_code ec;
-    if (folder_closed(file) && std::filesystem::is_regular_file(file, ec)) {
+    if (folder_refuses_new_files(file) && std::filesystem::is_regular_file(file, ec)) {
         write_in_place(token, file);
         return;
     }

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "support/test_util.h"
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -123,6 +125,25 @@ TEST_F(ConfigFileTest, UpdateRereadsTheFileBeforeWriting) {
     update_config(file, [](IniFile& ini) { ini.set("WINDOW", "size_set", "True"); });
     EXPECT_EQ(read(file), "[USER]\nusername = b\n\n[WINDOW]\nsize_set = True\n\n");
     EXPECT_EQ(stale.get("USER", "username"), "a");
+}
+
+// The sign-in and the window size write config.ini too: whole through a file beside it, and in
+// place where the folder takes no new file (an office share where only the file is writable).
+TEST_F(ConfigFileTest, WriteReplacesTheFileWholeOrInPlaceWhereTheFolderIsClosed) {
+    const auto file = dir_ / "config.ini";
+    std::ofstream(file) << "[USER]\nusername = a\n";
+    update_config(file, [](IniFile& ini) { ini.set("USER", "username", "b"); });
+    EXPECT_EQ(read(file), "[USER]\nusername = b\n\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);  // no file left over
+
+    ::chmod(file.c_str(), 0666);
+    ::chmod(dir_.c_str(), 0555);
+    {
+        velmora::testing::AsOrdinaryUser ordinary;
+        update_config(file, [](IniFile& ini) { ini.set("USER", "username", "c"); });
+    }
+    ::chmod(dir_.c_str(), 0755);
+    EXPECT_EQ(read(file), "[USER]\nusername = c\n\n");
 }
 
 TEST_F(ConfigFileTest, ModuleReadersReturnTheirValuesAndNameWhatIsMissing) {
