@@ -10,6 +10,8 @@ namespace velmora::fd_io {
 
 // Writes all of `bytes` starting at `offset`.
 bool write_all_at(int fd, std::string_view bytes, off_t offset, int& error);
+// Writes all of `bytes` at the descriptor's current position.
+bool write_all(int fd, std::string_view bytes, int& error);
 // fsync.
 bool sync_to_disk(int fd, int& error);
 

@@ -260,20 +260,14 @@ void LockedFile::append(std::string_view content) {
     // Without O_APPEND the offset is still at the start (reads use pread).
     if (mode_ != Mode::Append && ::lseek(fd_, 0, SEEK_END) < 0) throw_io_error(path_, "geschrieben", errno);
     int error = 0;
-    std::size_t done = 0;
-    while (done < content.size()) {
-        // O_APPEND puts every write at the current end of the file.
-        const ssize_t n = ::write(fd_, content.data() + done, content.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            if (done > 0 && ::ftruncate(fd_, info.st_size) == 0) {
-                int ignored = 0;
-                sync_to_disk(fd_, ignored);
-            }
-            throw_io_error(path_, "geschrieben", error);
+    // O_APPEND puts every write at the current end of the file.
+    if (!fd_io::write_all(fd_, content, error)) {
+        // No half row stays behind for the next reader.
+        if (::ftruncate(fd_, info.st_size) == 0) {
+            int ignored = 0;
+            sync_to_disk(fd_, ignored);
         }
-        done += static_cast<std::size_t>(n);
+        throw_io_error(path_, "geschrieben", error);
     }
     if (!sync_to_disk(fd_, error)) throw_io_error(path_, "auf den Datenträger geschrieben", error);
 }

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/fd_io.h"
 #include "core/file_lock.h"
 #include "core/uuid.h"
 
@@ -36,16 +37,8 @@ private:
 };
 
 int write_all(int fd, std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
+    int error = 0;
+    return fd_io::write_all(fd, bytes, error) ? 0 : error;
 }
 
 // A hidden name in the directory of `file`, unique to this call.
@@ -65,7 +58,7 @@ void replace_through_sibling(const std::filesystem::path& target, Fill fill, Flu
     Fd out(::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (out.get() < 0) throw FileError(describe + ": " + reason(errno));
     int error = fill(out.get());
-    if (error == 0 && flush == Flush::to_disk && ::fsync(out.get()) != 0) error = errno;
+    if (error == 0 && flush == Flush::to_disk) fd_io::sync_to_disk(out.get(), error);
     if (error == 0) error = out.close();
     if (error == 0 && ::rename(part.c_str(), target.c_str()) != 0) error = errno;
     if (error != 0) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/fd_io.h"
 #include "core/file_lock.h"
 
 namespace velmora {
@@ -47,20 +48,6 @@ mode_t default_mode() {
     return 0666 & ~mask;
 }
 
-bool write_all(int fd, std::string_view content) {
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 void replace_file(const std::filesystem::path& file, std::string_view content, std::optional<mode_t> mode) {
@@ -88,13 +75,17 @@ void replace_file(const std::filesystem::path& file, std::string_view content, s
     if (fd < 0) fail(file, errno);
 
     const mode_t wanted = mode ? *mode : exists ? (existing.st_mode & 07777) : default_mode();
-    bool ok = write_all(fd, content) && ::fchmod(fd, wanted) == 0;
+    int error = 0;
+    bool ok = fd_io::write_all(fd, content, error);
+    if (ok && ::fchmod(fd, wanted) != 0) {
+        ok = false;
+        error = errno;
+    }
     if (ok && exists && !mode) {
         // Keeps the owner where allowed; where not, the new file is simply ours.
         [[maybe_unused]] const int kept = ::fchown(fd, existing.st_uid, existing.st_gid);
     }
-    ok = ok && ::fsync(fd) == 0;
-    int error = ok ? 0 : errno;
+    ok = ok && fd_io::sync_to_disk(fd, error);
     if (::close(fd) != 0 && ok) {
         ok = false;
         error = errno;
