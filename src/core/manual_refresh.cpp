@@ -19,11 +19,7 @@ void manual_update_qrcodes(const Callbacks& callbacks, std::chrono::milliseconds
         const datensatz::Config config = datensatz::read_config();
         const refresh::PassSettings settings{config.url, config.proxies, token, timeout};
         try {
-            refresh::run_refresh_pass(config.path_qrcodes, settings, [&](const std::string& uuid, const std::string& error) {
-                if (callbacks.lookup_failed) {
-                    callbacks.lookup_failed("Fehler beim Abrufen der aktualisierten Daten für " + uuid + ": " + error);
-                }
-            });
+            refresh::run_refresh_pass(config.path_qrcodes, settings, callbacks.lookup_failed);
         } catch (const refresh::PassLockException& e) {
             if (callbacks.lock_failed) callbacks.lock_failed(e.stage());
             if (e.stage() == refresh::Stage::Read) return;

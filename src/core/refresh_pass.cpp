@@ -28,8 +28,9 @@ qr_codes::UsedStates fetch_states(const std::filesystem::path& path, const CsvTa
         try {
             answer = qr::look_up(client, settings.api_url, settings.token, uuid);
         } catch (const qr::LookupFailure& e) {
-            print_line("Fehler beim Abrufen der aktualisierten Daten für " + uuid + ": " + e.what());
-            if (on_lookup_failed) on_lookup_failed(uuid, e.what());
+            const std::string message = "Fehler beim Abrufen der aktualisierten Daten für " + uuid + ": " + e.what();
+            print_line(message);
+            if (on_lookup_failed) on_lookup_failed(message);
             continue;
         }
         if (auto state = qr::used_state(answer)) states[uuid] = std::move(*state);

@@ -25,8 +25,9 @@ private:
     Stage stage_;
 };
 
-// Called after the printed line of a failed look-up; the pass goes on with the next code.
-using LookupFailed = std::function<void(const std::string& uuid, const std::string& error)>;
+// Called with the printed line of a failed look-up, after printing it; the pass goes on with the
+// next code.
+using LookupFailed = std::function<void(const std::string& message)>;
 
 struct PassSettings {
     std::string api_url;
