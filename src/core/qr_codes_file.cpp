@@ -163,7 +163,11 @@ std::string read_text(const std::filesystem::path& file) {
 
 csv::Row for_each_row(const std::filesystem::path& file, std::string_view text,
                       const std::function<void(const csv::Row&)>& on_row) {
-    csv::Reader reader(csv::check_text(file, text).body);
+    return for_each_checked_row(csv::check_text(file, text).body, on_row);
+}
+
+csv::Row for_each_checked_row(std::string_view body, const std::function<void(const csv::Row&)>& on_row) {
+    csv::Reader reader(body);
     csv::Row headers;
     csv::Row row;
     bool have_header = false;

@@ -33,6 +33,8 @@ CsvTable load(const std::filesystem::path& file);
 std::string read_text(const std::filesystem::path& file);
 csv::Row for_each_row(const std::filesystem::path& file, std::string_view text,
                       const std::function<void(const csv::Row&)>& on_row);
+// The same walk over a body already checked (csv::check_text), without checking it again.
+csv::Row for_each_checked_row(std::string_view body, const std::function<void(const csv::Row&)>& on_row);
 // A missing file is created holding the row alone (no header row).
 void append(const std::filesystem::path& file, const csv::Row& row);
 // Throws std::runtime_error (empty file, no UUID/UseDate/Status column, a row with more fields

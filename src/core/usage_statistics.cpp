@@ -5,6 +5,7 @@
 
 #include "core/file_lock.h"
 #include "core/print_line.h"
+#include "core/qr_codes_file.h"
 #include "core/shared_csv.h"
 #include "core/text_form.h"
 #include "core/timestamp.h"
@@ -22,17 +23,7 @@ void count_row(MonthlyCounts& counts, const csv::Row& row) {
 }  // namespace
 
 void QrData::for_each_row(const std::function<void(const csv::Row&)>& visit) const {
-    csv::Reader reader(text_);
-    csv::Row row;  // reused: its strings keep their capacity from row to row
-    bool header_seen = false;
-    while (reader.next(row)) {
-        if (row.empty()) continue;
-        if (!header_seen) {
-            header_seen = true;
-            continue;
-        }
-        visit(row);
-    }
+    qr_codes::for_each_checked_row(text_, visit);
 }
 
 std::vector<csv::Row> QrData::rows() const {
@@ -46,7 +37,8 @@ QrData load_qr_data(const std::filesystem::path& file) {
         LockedFile locked(file, LockedFile::Mode::Read);
         std::string text = locked.read_all();
         // A hand-edited file that is not UTF-8 or ends inside a quoted cell would hide rows.
-        csv::check_text(file, text);
+        // The byte-order mark is read past, as every other reader of the file does.
+        text.erase(0, csv::check_text(file, text).mark.size());
         return QrData(std::move(text));
     } catch (const FileError&) {
         std::error_code ec;
