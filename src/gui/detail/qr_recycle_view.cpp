@@ -10,6 +10,7 @@
 #include "gui/detail/detail_dialogs.h"
 #include "gui/detail/qr_card.h"
 #include "gui/detail/qr_code_list_model.h"
+#include "gui/shell/card_list.h"
 #include "gui/shell/message_dialog.h"
 #include "gui/shell/text_convert.h"
 
@@ -34,14 +35,7 @@ QRRecycleView::QRRecycleView(std::optional<std::string> owner_uuid, QWidget* par
     setObjectName("qr_rv");
     model_ = new QrCodeListModel(this);
     card_ = new QRCard(this);
-    setModel(model_);
-    setItemDelegate(card_);
-    setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setFrameShape(QFrame::NoFrame);
+    set_up_card_list(this, model_, card_);
     load_qr_data();
 }
 

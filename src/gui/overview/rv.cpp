@@ -14,6 +14,7 @@
 #include "gui/overview/overview_dialogs.h"
 #include "gui/overview/record_list_model.h"
 #include "gui/overview/row_menu.h"
+#include "gui/shell/card_list.h"
 #include "gui/shell/text_convert.h"
 
 namespace velmora::gui {
@@ -22,14 +23,7 @@ RV::RV(QWidget* parent) : QListView(parent) {
     setObjectName("rv");
     model_ = new RecordListModel(original_data_, this);
     card_ = new Card(this);
-    setModel(model_);
-    setItemDelegate(card_);
-    setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setFrameShape(QFrame::NoFrame);
+    set_up_card_list(this, model_, card_);
 
     load_csv_data();
 
