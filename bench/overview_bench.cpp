@@ -1,7 +1,6 @@
 // The overview with 100,000 person records (~10 MB): loading into the list, one search
 // keystroke, the double-click look-up of the last record, and the peak memory.
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/bench_overview_bench
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +23,8 @@
 #include "gui/shell/shared_screen_manager.h"
 #include "gui/shell/startup_config.h"
 #include "support/test_util.h"
+
+#include "bench_data.h"
 
 using namespace velmora;
 using namespace velmora::gui;
@@ -138,17 +139,8 @@ void BM_LookUpLastRecordDiscardingSink(benchmark::State& state) {
 
 // The printed lines go to standard output, here /dev/null.
 void BM_LookUpLastRecordDevNullStdout(benchmark::State& state) {
-    auto previous = set_line_sink({});
-    std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    const int null_fd = open("/dev/null", O_WRONLY);
-    dup2(null_fd, STDOUT_FILENO);
+    bench::StdoutToNull quiet;
     for (auto _ : state) benchmark::DoNotOptimize(screen->rv()->look_up_record(last_uuid));
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(null_fd);
-    close(saved);
-    set_line_sink(previous);
 }
 
 BENCHMARK(BM_LoadCsvData)->Unit(benchmark::kMillisecond)->Iterations(10);
