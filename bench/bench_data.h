@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "core/print_line.h"
+#include "core/text/print_line.h"
 
 namespace velmora::bench {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/certificate_delivery.h"
-#include "core/print_line.h"
-#include "core/uuid.h"
+#include "core/certificate/certificate_delivery.h"
+#include "core/text/print_line.h"
+#include "core/text/uuid.h"
 #include "support/test_util.h"
 
 namespace {

@@ -12,14 +12,14 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
-#include "core/csv.h"
-#include "core/print_line.h"
-#include "core/qr_codes_file.h"
+#include "core/text/csv.h"
+#include "core/text/print_line.h"
+#include "core/records/qr_codes_file.h"
 #include "gui/detail/datensatz_screen.h"
 #include "gui/detail/qr_code_list_model.h"
 #include "gui/detail/qr_recycle_view.h"
-#include "gui/shell/shared_screen_manager.h"
-#include "gui/shell/startup_config.h"
+#include "gui/navigation/shared_screen_manager.h"
+#include "gui/navigation/startup_config.h"
 #include "support/test_util.h"
 
 #include "bench_data.h"

@@ -15,13 +15,13 @@
 #include <QWindow>
 #include <benchmark/benchmark.h>
 
-#include "core/csv.h"
-#include "core/print_line.h"
+#include "core/text/csv.h"
+#include "core/text/print_line.h"
 #include "gui/overview/main_screen.h"
 #include "gui/overview/record_list_model.h"
 #include "gui/overview/rv.h"
-#include "gui/shell/shared_screen_manager.h"
-#include "gui/shell/startup_config.h"
+#include "gui/navigation/shared_screen_manager.h"
+#include "gui/navigation/startup_config.h"
 #include "support/test_util.h"
 
 #include "bench_data.h"

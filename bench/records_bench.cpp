@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "core/csv.h"
-#include "core/person_records.h"
-#include "core/print_line.h"
-#include "core/record_search.h"
-#include "core/text_form.h"
+#include "core/text/csv.h"
+#include "core/records/person_records.h"
+#include "core/text/print_line.h"
+#include "core/records/record_search.h"
+#include "core/text/text_form.h"
 #include "support/test_util.h"
 
 namespace {

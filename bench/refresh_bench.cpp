@@ -12,12 +12,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/http_client.h"
-#include "core/print_line.h"
-#include "core/qr_codes_file.h"
-#include "core/qr_exchanges.h"
-#include "core/refresh_loop.h"
-#include "core/uuid.h"
+#include "core/server/http_client.h"
+#include "core/text/print_line.h"
+#include "core/records/qr_codes_file.h"
+#include "core/server/qr_exchanges.h"
+#include "core/refresh/refresh_loop.h"
+#include "core/text/uuid.h"
 #include "support/standin_server.h"
 #include "support/test_util.h"
 

@@ -12,12 +12,12 @@
 #include <QMainWindow>
 #include <QWindow>
 
-#include "core/csv.h"
+#include "core/text/csv.h"
 #include "gui/detail/certificate_fonts.h"
-#include "gui/login/login_app.h"
+#include "gui/app/login_app.h"
 #include "gui/overview/main_screen.h"
-#include "gui/shell/shared_screen_manager.h"
-#include "gui/shell/startup_config.h"
+#include "gui/navigation/shared_screen_manager.h"
+#include "gui/navigation/startup_config.h"
 #include "support/test_util.h"
 
 #include "bench_data.h"

@@ -10,11 +10,11 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
-#include "core/csv.h"
-#include "core/print_line.h"
-#include "core/usage_statistics.h"
-#include "gui/shell/shared_screen_manager.h"
-#include "gui/shell/startup_config.h"
+#include "core/text/csv.h"
+#include "core/text/print_line.h"
+#include "core/records/usage_statistics.h"
+#include "gui/navigation/shared_screen_manager.h"
+#include "gui/navigation/startup_config.h"
 #include "gui/statistics/statistik_screen.h"
 #include "support/test_util.h"
 

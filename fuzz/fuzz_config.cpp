@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/config_file.h"
+#include "core/config/config_file.h"
 #include "fuzz_check.h"
 
 using namespace velmora;

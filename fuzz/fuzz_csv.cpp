@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/csv.h"
-#include "core/shared_csv.h"
-#include "core/utf8.h"
+#include "core/text/csv.h"
+#include "core/records/shared_csv.h"
+#include "core/text/utf8.h"
 #include "fuzz_check.h"
 
 using namespace velmora;

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/json_answer.h"
-#include "core/qr_exchanges.h"
-#include "core/text_form.h"
+#include "core/text/json_answer.h"
+#include "core/server/qr_exchanges.h"
+#include "core/text/text_form.h"
 #include "fuzz_check.h"
 
 using namespace velmora;

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/config_file.h"
-#include "core/text_form.h"
-#include "core/utf8.h"
+#include "core/config/config_file.h"
+#include "core/text/text_form.h"
+#include "core/text/utf8.h"
 #include "fuzz_check.h"
 
 using namespace velmora;

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "gui/application.h"
+#include "gui/app/application.h"
 
 int main(int argc, char** argv) {
     const int status = velmora::gui::run_application(argc, argv);

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/config_file.h"
+#include "core/config/config_file.h"
 #include "support/test_util.h"
 #include "support/named_rows.h"
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "core/file_lock.h"
-#include "core/manual_refresh.h"
-#include "core/qr_creation.h"
-#include "core/qr_exchanges.h"
-#include "core/uuid.h"
+#include "core/storage/file_lock.h"
+#include "core/refresh/manual_refresh.h"
+#include "core/refresh/qr_creation.h"
+#include "core/server/qr_exchanges.h"
+#include "core/text/uuid.h"
 #include "support/server_test.h"
 #include "support/test_util.h"
 

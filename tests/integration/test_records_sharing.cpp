@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/csv.h"
+#include "core/text/csv.h"
 #include "support/helper_process.h"
 #include "support/test_util.h"
 

@@ -18,11 +18,11 @@
 #include <thread>
 #include <vector>
 
-#include "core/file_lock.h"
-#include "core/http_client.h"
-#include "core/qr_codes_file.h"
-#include "core/refresh_loop.h"
-#include "core/uuid.h"
+#include "core/storage/file_lock.h"
+#include "core/server/http_client.h"
+#include "core/records/qr_codes_file.h"
+#include "core/refresh/refresh_loop.h"
+#include "core/text/uuid.h"
 #include "support/standin_server.h"
 #include "support/test_util.h"
 #include "support/named_rows.h"

@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "core/csv.h"
-#include "core/person_records.h"
-#include "core/qr_codes_file.h"
-#include "core/rewrite_journal.h"
+#include "core/text/csv.h"
+#include "core/records/person_records.h"
+#include "core/records/qr_codes_file.h"
+#include "core/storage/rewrite_journal.h"
 #include "support/helper_process.h"
 #include "support/test_util.h"
 

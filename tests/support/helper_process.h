@@ -1,5 +1,5 @@
 #pragma once
-// Starts one of the small executables of tests/helpers as a child process.
+// Starts one of the small executables of tests/helper_programs as a child process.
 //
 //   const pid_t pid = velmora::testing::spawn_helper("records_worker", {"append", file, "0", "10"});
 #include <sys/types.h>

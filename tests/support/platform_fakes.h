@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/platform.h"
+#include "core/certificate/platform.h"
 
 namespace velmora::testing {
 

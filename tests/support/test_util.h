@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/print_line.h"
+#include "core/text/print_line.h"
 
 namespace velmora::testing {
 

@@ -5,7 +5,7 @@
 //   velmora_make_templates <font dir> <logo.png> <outdir>
 //
 // The labels, the address window and the frame of the QR image are placed by the overlay's own
-// table (core/certificate_layout.h), so the printed values land where the template expects them.
+// table (core/certificate/certificate_layout.h), so the printed values land where the template expects them.
 // Texts use Expletus Sans through FreeType; the output is the same on every run.
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "core/certificate_layout.h"
+#include "core/certificate/certificate_layout.h"
 
 namespace {
 

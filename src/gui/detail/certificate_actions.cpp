@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <exception>
 
-#include "core/certificate_delivery.h"
-#include "core/certificate_error.h"
+#include "core/certificate/certificate_delivery.h"
+#include "core/certificate/certificate_error.h"
 #include "gui/detail/certificate_platform.h"
 #include "gui/detail/detail_dialogs.h"
 #include "gui/detail/list_item_with_icon.h"
-#include "gui/shell/busy_cursor.h"
-#include "gui/shell/message_dialog.h"
+#include "gui/widgets/busy_cursor.h"
+#include "gui/widgets/message_dialog.h"
 
 namespace velmora::gui {
 

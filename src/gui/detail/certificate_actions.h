@@ -18,9 +18,9 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "core/calendar_date.h"
-#include "core/certificate_builder.h"
-#include "core/platform.h"
+#include "core/text/calendar_date.h"
+#include "core/certificate/certificate_builder.h"
+#include "core/certificate/platform.h"
 
 namespace velmora::gui {
 

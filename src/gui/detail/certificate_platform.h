@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "core/platform.h"
+#include "core/certificate/platform.h"
 
 namespace velmora::gui {
 

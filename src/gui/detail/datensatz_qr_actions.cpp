@@ -1,18 +1,18 @@
 // The detail screen's QR code operations: creation, the manual refresh, the certificate button.
 #include <exception>
 
-#include "core/file_lock.h"
-#include "core/manual_refresh.h"
-#include "core/module_config.h"
-#include "core/print_line.h"
-#include "core/qr_creation.h"
-#include "core/refresh_loop.h"
+#include "core/storage/file_lock.h"
+#include "core/refresh/manual_refresh.h"
+#include "core/config/module_config.h"
+#include "core/text/print_line.h"
+#include "core/refresh/qr_creation.h"
+#include "core/refresh/refresh_loop.h"
 #include "gui/detail/certificate_actions.h"
 #include "gui/detail/datensatz_screen.h"
 #include "gui/detail/detail_dialogs.h"
 #include "gui/detail/qr_recycle_view.h"
-#include "gui/shell/busy_cursor.h"
-#include "gui/shell/text_convert.h"
+#include "gui/widgets/busy_cursor.h"
+#include "gui/widgets/text_convert.h"
 
 namespace velmora::gui {
 

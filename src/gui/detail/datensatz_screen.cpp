@@ -7,17 +7,17 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "core/file_lock.h"
-#include "core/module_config.h"
-#include "core/print_line.h"
+#include "core/storage/file_lock.h"
+#include "core/config/module_config.h"
+#include "core/text/print_line.h"
 #include "gui/detail/certificate_actions.h"
 #include "gui/detail/detail_dialogs.h"
 #include "gui/detail/qr_recycle_view.h"
-#include "gui/shell/busy_cursor.h"
-#include "gui/shell/outlined_text_field.h"
-#include "gui/shell/round_icon_button.h"
-#include "gui/shell/shared_screen_manager.h"
-#include "gui/shell/text_convert.h"
+#include "gui/widgets/busy_cursor.h"
+#include "gui/widgets/outlined_text_field.h"
+#include "gui/widgets/round_icon_button.h"
+#include "gui/navigation/shared_screen_manager.h"
+#include "gui/widgets/text_convert.h"
 
 namespace velmora::gui {
 namespace {

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/person_records.h"
-#include "gui/shell/resizable_screen.h"
+#include "core/records/person_records.h"
+#include "gui/navigation/resizable_screen.h"
 
 class QGridLayout;
 class QHBoxLayout;

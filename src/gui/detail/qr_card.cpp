@@ -9,9 +9,9 @@
 
 #include <stdexcept>
 
-#include "core/qr_symbol.h"
+#include "core/certificate/qr_symbol.h"
 #include "gui/detail/qr_code_list_model.h"
-#include "gui/shell/text_convert.h"
+#include "gui/widgets/text_convert.h"
 
 namespace velmora::gui {
 namespace {

@@ -1,7 +1,7 @@
 #include "gui/detail/qr_code_list_model.h"
 
-#include "core/qr_code_rows.h"
-#include "gui/shell/text_convert.h"
+#include "core/records/qr_code_rows.h"
+#include "gui/widgets/text_convert.h"
 
 namespace velmora::gui {
 

@@ -6,7 +6,7 @@
 #include <QAbstractListModel>
 #include <QStringList>
 
-#include "core/csv.h"
+#include "core/text/csv.h"
 #include "gui/detail/qr_code_row.h"
 
 namespace velmora::gui {

@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "core/csv.h"
+#include "core/text/csv.h"
 
 namespace velmora::gui {
 

@@ -2,17 +2,17 @@
 
 #include <QKeyEvent>
 
-#include "core/file_lock.h"
-#include "core/module_config.h"
-#include "core/print_line.h"
-#include "core/qr_code_rows.h"
-#include "core/text_form.h"
+#include "core/storage/file_lock.h"
+#include "core/config/module_config.h"
+#include "core/text/print_line.h"
+#include "core/records/qr_code_rows.h"
+#include "core/text/text_form.h"
 #include "gui/detail/detail_dialogs.h"
 #include "gui/detail/qr_card.h"
 #include "gui/detail/qr_code_list_model.h"
-#include "gui/shell/card_list.h"
-#include "gui/shell/message_dialog.h"
-#include "gui/shell/text_convert.h"
+#include "gui/widgets/card_list.h"
+#include "gui/widgets/message_dialog.h"
+#include "gui/widgets/text_convert.h"
 
 namespace velmora::gui {
 namespace {

@@ -11,7 +11,7 @@
 
 #include <QListView>
 
-#include "core/csv.h"
+#include "core/text/csv.h"
 #include "gui/detail/qr_code_row.h"
 
 namespace velmora::gui {

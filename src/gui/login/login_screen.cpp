@@ -5,9 +5,9 @@
 #include <QIcon>
 #include <QPixmap>
 
-#include "core/config_file.h"
-#include "core/print_line.h"
-#include "gui/shell/text_convert.h"
+#include "core/config/config_file.h"
+#include "core/text/print_line.h"
+#include "gui/widgets/text_convert.h"
 
 namespace velmora::gui {
 namespace {

@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "gui/shell/outlined_text_field.h"
-#include "gui/shell/screen.h"
+#include "gui/widgets/outlined_text_field.h"
+#include "gui/navigation/screen.h"
 
 namespace velmora::gui {
 

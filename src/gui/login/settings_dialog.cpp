@@ -3,9 +3,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/connection_settings.h"
-#include "gui/shell/outlined_text_field.h"
-#include "gui/shell/text_convert.h"
+#include "core/config/connection_settings.h"
+#include "gui/widgets/outlined_text_field.h"
+#include "gui/widgets/text_convert.h"
 
 namespace velmora::gui {
 namespace {

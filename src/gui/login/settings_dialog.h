@@ -1,8 +1,8 @@
 #pragma once
 #include <QLabel>
 
-#include "core/config_file.h"
-#include "gui/shell/message_dialog.h"
+#include "core/config/config_file.h"
+#include "gui/widgets/message_dialog.h"
 
 namespace velmora::gui {
 

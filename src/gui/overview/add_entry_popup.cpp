@@ -2,14 +2,14 @@
 
 #include <QLineEdit>
 
-#include "core/file_lock.h"
-#include "core/module_config.h"
-#include "core/person_records.h"
-#include "core/print_line.h"
-#include "core/uuid.h"
+#include "core/storage/file_lock.h"
+#include "core/config/module_config.h"
+#include "core/records/person_records.h"
+#include "core/text/print_line.h"
+#include "core/text/uuid.h"
 #include "gui/overview/overview_dialogs.h"
 #include "gui/overview/rv.h"
-#include "gui/shell/text_convert.h"
+#include "gui/widgets/text_convert.h"
 
 namespace velmora::gui {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/csv.h"
+#include "core/text/csv.h"
 #include "gui/overview/entry_popup.h"
 
 namespace velmora::gui {

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 
 #include "gui/overview/rv.h"
-#include "gui/shell/text_convert.h"
+#include "gui/widgets/text_convert.h"
 
 namespace velmora::gui {
 

@@ -4,9 +4,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "gui/shell/outlined_text_field.h"
+#include "gui/widgets/outlined_text_field.h"
 #include "gui/overview/rv.h"
-#include "gui/shell/text_convert.h"
+#include "gui/widgets/text_convert.h"
 
 namespace velmora::gui {
 

@@ -5,7 +5,7 @@
 
 #include <QPointer>
 
-#include "gui/shell/message_dialog.h"
+#include "gui/widgets/message_dialog.h"
 
 class QLineEdit;
 class QPushButton;

@@ -10,13 +10,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/print_line.h"
-#include "core/refresh_loop.h"
+#include "core/text/print_line.h"
+#include "core/refresh/refresh_loop.h"
 #include "gui/overview/add_entry_popup.h"
 #include "gui/overview/rv.h"
-#include "gui/shell/shared_screen_manager.h"
-#include "gui/shell/snackbar.h"
-#include "gui/sidebar/sidebar.h"
+#include "gui/navigation/shared_screen_manager.h"
+#include "gui/widgets/snackbar.h"
+#include "gui/navigation/sidebar.h"
 
 namespace velmora::gui {
 

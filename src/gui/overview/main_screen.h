@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "gui/shell/resizable_screen.h"
+#include "gui/navigation/resizable_screen.h"
 
 class QBoxLayout;
 class QToolButton;

@@ -1,6 +1,6 @@
 #include "gui/overview/overview_dialogs.h"
 
-#include "gui/shell/message_dialog.h"
+#include "gui/widgets/message_dialog.h"
 
 namespace velmora::gui {
 

@@ -5,7 +5,7 @@
 
 #include <QAbstractListModel>
 
-#include "core/cell_table.h"
+#include "core/records/cell_table.h"
 
 namespace velmora::gui {
 

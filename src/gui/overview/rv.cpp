@@ -4,18 +4,18 @@
 
 #include <QLineEdit>
 
-#include "core/config_file.h"
-#include "core/file_lock.h"
-#include "core/module_config.h"
-#include "core/print_line.h"
-#include "core/text_form.h"
+#include "core/config/config_file.h"
+#include "core/storage/file_lock.h"
+#include "core/config/module_config.h"
+#include "core/text/print_line.h"
+#include "core/text/text_form.h"
 #include "gui/overview/card.h"
 #include "gui/overview/edit_entry_popup.h"
 #include "gui/overview/overview_dialogs.h"
 #include "gui/overview/record_list_model.h"
 #include "gui/overview/row_menu.h"
-#include "gui/shell/card_list.h"
-#include "gui/shell/text_convert.h"
+#include "gui/widgets/card_list.h"
+#include "gui/widgets/text_convert.h"
 
 namespace velmora::gui {
 

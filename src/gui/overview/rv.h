@@ -16,10 +16,10 @@
 #include <QListView>
 #include <QPointer>
 
-#include "core/cell_table.h"
-#include "core/csv.h"
-#include "core/person_records.h"
-#include "core/record_search.h"
+#include "core/records/cell_table.h"
+#include "core/text/csv.h"
+#include "core/records/person_records.h"
+#include "core/records/record_search.h"
 #include "gui/overview/double_tap.h"
 
 class QLineEdit;

@@ -1,18 +1,18 @@
 // The record list's mouse handling and the double-click hand-over to the detail screen.
 #include <QMouseEvent>
 
-#include "core/file_lock.h"
-#include "core/module_config.h"
-#include "core/print_line.h"
-#include "core/text_form.h"
+#include "core/storage/file_lock.h"
+#include "core/config/module_config.h"
+#include "core/text/print_line.h"
+#include "core/text/text_form.h"
 #include "gui/detail/datensatz_screen.h"
 #include "gui/overview/card.h"
 #include "gui/overview/record_list_model.h"
 #include "gui/overview/row_menu.h"
 #include "gui/overview/rv.h"
-#include "gui/shell/busy_cursor.h"
-#include "gui/shell/shared_screen_manager.h"
-#include "gui/shell/text_convert.h"
+#include "gui/widgets/busy_cursor.h"
+#include "gui/navigation/shared_screen_manager.h"
+#include "gui/widgets/text_convert.h"
 
 namespace velmora::gui {
 

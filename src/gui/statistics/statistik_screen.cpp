@@ -6,13 +6,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/file_lock.h"
-#include "core/module_config.h"
-#include "core/print_line.h"
-#include "gui/shell/shared_screen_manager.h"
-#include "gui/shell/snackbar.h"
-#include "gui/shell/text_convert.h"
-#include "gui/sidebar/sidebar.h"
+#include "core/storage/file_lock.h"
+#include "core/config/module_config.h"
+#include "core/text/print_line.h"
+#include "gui/navigation/shared_screen_manager.h"
+#include "gui/widgets/snackbar.h"
+#include "gui/widgets/text_convert.h"
+#include "gui/navigation/sidebar.h"
 
 namespace velmora::gui {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 #include <QString>
 
-#include "core/usage_statistics.h"
-#include "gui/shell/resizable_screen.h"
+#include "core/records/usage_statistics.h"
+#include "gui/navigation/resizable_screen.h"
 
 class QTableWidget;
 

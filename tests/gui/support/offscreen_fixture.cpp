@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "gui/shell/startup_config.h"
+#include "gui/navigation/startup_config.h"
 
 namespace velmora::gui_testing {
 

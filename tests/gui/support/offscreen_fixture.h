@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "core/csv.h"
+#include "core/text/csv.h"
 #include "support/test_util.h"
 
 class QAbstractButton;

@@ -1,0 +1,130 @@
+#include "core/records/qr_code_rows.h"
+
+#include <cstdio>
+
+#include "core/records/qr_codes_file.h"
+#include "core/text/text_form.h"
+#include "core/text/timestamp.h"
+
+namespace velmora::qr_rows {
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
+std::string two_digits(int value) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%02d", value);
+    return buffer;
+}
+
+}  // namespace
+
+std::string trimmed(std::string_view text) {
+    while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+    return std::string(text);
+}
+
+std::vector<csv::Row> owner_rows(const std::vector<csv::Row>& rows, const std::optional<std::string>& owner) {
+    std::vector<csv::Row> kept;
+    if (!owner) return kept;
+    for (const csv::Row& row : rows) {
+        if (row.size() >= 2 && row[1] == *owner) kept.push_back(row);
+    }
+    return kept;
+}
+
+std::string shown_field(std::string_view field, bool* unreadable) {
+    if (unreadable) *unreadable = false;
+    std::string text = trimmed(field);
+    if (field.find('T') == std::string_view::npos || field.find('Z') == std::string_view::npos) return text;
+    const std::optional<Timestamp> stamp = parse_timestamp(text);
+    if (!stamp) {
+        if (unreadable) *unreadable = true;
+        return text;
+    }
+    char year[8];
+    std::snprintf(year, sizeof year, "%04d", stamp->year);
+    return "Datum: " + std::string(year) + "-" + two_digits(stamp->month) + "-" + two_digits(stamp->day) +
+           " Uhrzeit: " + two_digits(stamp->hour) + ":" + two_digits(stamp->minute) + ":" +
+           two_digits(stamp->second);
+}
+
+ShownRow shown_row(const csv::Row& row) {
+    ShownRow shown;
+    shown.code = row.empty() ? std::string() : trimmed(row.front());
+    if (shown.code.empty()) shown.lines.push_back("Ungültiger QR-Code-Wert: " + shown.code);
+    for (std::size_t i = 2; i < row.size(); ++i) {
+        bool unreadable = false;
+        shown.fields.push_back(shown_field(row[i], &unreadable));
+        if (unreadable) {
+            shown.lines.push_back("Konnte " + row[i] +
+                                  " nicht in ein datetime-Objekt umwandeln. Überprüfen Sie das Format.");
+        }
+    }
+    // Tick box, the symbol when there is a code, the code label, a label per further field.
+    const std::size_t children = 2 + (shown.code.empty() ? 0 : 1) + shown.fields.size();
+    shown.lines.push_back("Anzahl der Kinder in QRCard: " + std::to_string(children));
+    return shown;
+}
+
+bool is_uuid_text(std::string_view text) {
+    if (starts_with_ignoring_case(text, "urn:uuid:")) text.remove_prefix(9);
+    if (text.size() >= 2 && text.front() == '{' && text.back() == '}') {
+        text.remove_prefix(1);
+        text.remove_suffix(1);
+    }
+    std::size_t digits = 0;
+    for (char c : text) {
+        if (c == '-') continue;
+        if (!is_hex(c)) return false;
+        ++digits;
+    }
+    return digits == 32;
+}
+
+OwnerLoad load_owner_rows(const std::filesystem::path& file, const std::optional<std::string>& owner) {
+    OwnerLoad load;
+    const std::string text = qr_codes::read_text(file);
+    // Quotes and separators make each line about a third longer than the row's text.
+    load.printed.reserve(text.size() + text.size() / 2 + 64);
+    load.headers = qr_codes::for_each_row(file, text, [&](const csv::Row& row) {
+        append_list_form(load.printed, row);
+        load.printed += '\n';
+        if (owner && row.size() >= 2 && row[1] == *owner) load.rows.push_back(row);
+    });
+    if (!load.headers.empty()) {
+        std::string header_line;
+        append_list_form(header_line, load.headers);
+        header_line += '\n';
+        load.printed.insert(0, header_line);
+    }
+    return load;
+}
+
+std::string printed_rows(const std::vector<csv::Row>& rows, const csv::Row* headers) {
+    std::string block;
+    if (headers) {
+        block += list_form(*headers);
+        block += '\n';
+    }
+    for (const csv::Row& row : rows) {
+        block += list_form(row);
+        block += '\n';
+    }
+    return block;
+}
+
+}  // namespace velmora::qr_rows

@@ -1,0 +1,197 @@
+#include "core/records/person_records.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/storage/file_lock.h"
+#include "support/test_util.h"
+#include "support/named_rows.h"
+
+namespace velmora {
+namespace {
+
+using velmora::testing::PrintTo;
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using velmora::testing::read_file;
+using velmora::testing::TempDir;
+using velmora::testing::write_file;
+namespace pr = person_records;
+
+const std::string kHeader = "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n";
+const std::string kAnna = "u-anna;Frau;Anna;Müller;Lindenweg;3;Wendmar;12345\r\n";
+const std::string kBernd = "u-bernd;Herr;Bernd;Schäfer;Am Markt;\"1;a\";Wendmar;12345\r\n";
+const std::string kCarla = "u-carla;Frau;Carla;Öztürk;\"Haus \"\"Linde\"\"\";7;Altdorf;54321\r\n";
+
+class PersonRecordsTest : public ::testing::Test {
+protected:
+    void SetUp() override { write_file(file, kHeader + kAnna + kBernd + kCarla); }
+    void TearDown() override { lock_testing::fail_next_locks(0); }
+
+    TempDir dir;
+    std::filesystem::path file = dir / "personen.csv";
+};
+
+TEST_F(PersonRecordsTest, LoadSplitsHeaderAndRows) {
+    write_file(file, kHeader + kAnna + "\r\n" + kCarla);
+    const PersonTable table = pr::load(file);
+    EXPECT_EQ(table.headers.size(), 8u);
+    EXPECT_EQ(table.headers.front(), "UUID");
+    ASSERT_EQ(table.rows.size(), 3u);
+    EXPECT_EQ(table.rows[0][3], "Müller");
+    EXPECT_TRUE(table.rows[1].empty());  // the blank line
+    EXPECT_EQ(table.rows[2][4], "Haus \"Linde\"");
+}
+
+TEST_F(PersonRecordsTest, LoadOfHeaderOnlyAndEmptyFile) {
+    write_file(file, kHeader);
+    EXPECT_TRUE(pr::load(file).rows.empty());
+    write_file(file, "");
+    const PersonTable empty = pr::load(file);
+    EXPECT_TRUE(empty.headers.empty());
+    EXPECT_TRUE(empty.rows.empty());
+}
+
+TEST_F(PersonRecordsTest, MissingFileIsFileErrorForEveryOperation) {
+    const auto missing = dir / "fehlt.csv";
+    EXPECT_THROW(pr::load(missing), FileError);
+    EXPECT_THROW(pr::find_record(missing, "u-anna"), FileError);
+    EXPECT_THROW(pr::replace_record(missing, {"u-anna"}), FileError);
+    EXPECT_THROW(pr::update_fields(missing, "u-anna", {{"Ort", "x"}}), FileError);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(PersonRecordsTest, FindRecordShowsEachRowUntilTheMatch) {
+    write_file(file, kHeader + kAnna + "\r\n" + kBernd + kCarla);
+    std::vector<std::string> seen;
+    const RecordMapping found =
+        pr::find_record(file, "u-bernd", [&](const RecordMapping& m) { seen.push_back(m.front().second); });
+    EXPECT_THAT(seen, ElementsAre("u-anna", "u-bernd"));  // the blank line is no record
+    const RecordMapping expected = {{"UUID", "u-bernd"},   {"Anrede", "Herr"},    {"Vorname", "Bernd"},
+                                    {"Nachname", "Schäfer"}, {"Strasse", "Am Markt"}, {"Hausnummer", "1;a"},
+                                    {"Ort", "Wendmar"},    {"Postleitzahl", "12345"}};
+    EXPECT_EQ(found, expected);
+}
+
+TEST_F(PersonRecordsTest, FindRecordNotFoundIsEmptyAfterAllRows) {
+    int rows = 0;
+    EXPECT_TRUE(pr::find_record(file, "u-gone", [&](const RecordMapping&) { ++rows; }).empty());
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(pr::find_record(file, "u-carla")[4].second, "Haus \"Linde\"");  // without on_row too
+}
+
+TEST_F(PersonRecordsTest, FindRecordMapsShortAndLongRowsByTheHeader) {
+    write_file(file, "UUID;Anrede;Ort\r\nu-short;Frau\r\nu-long;Herr;Wendmar;extra\r\n");
+    EXPECT_EQ(pr::find_record(file, "u-short"),
+              (RecordMapping{{"UUID", "u-short"}, {"Anrede", "Frau"}, {"Ort", ""}}));
+    EXPECT_EQ(pr::find_record(file, "u-long"),
+              (RecordMapping{{"UUID", "u-long"}, {"Anrede", "Herr"}, {"Ort", "Wendmar"}}));
+}
+
+TEST_F(PersonRecordsTest, FindRecordMatchesByHeaderNameNotPosition) {
+    write_file(file, "Anrede;UUID\r\nFrau;u-x\r\n");
+    EXPECT_EQ(pr::find_record(file, "u-x"), (RecordMapping{{"Anrede", "Frau"}, {"UUID", "u-x"}}));
+}
+
+TEST_F(PersonRecordsTest, AppendWritesOneQuotedRowAfterTheOthers) {
+    pr::append(file, {"u-neu", "Herr", "Jörg", "Weiß", "Weg; Nord", "2", "Wendmar", "12345"});
+    EXPECT_EQ(read_file(file),
+              kHeader + kAnna + kBernd + kCarla + "u-neu;Herr;Jörg;Weiß;\"Weg; Nord\";2;Wendmar;12345\r\n");
+}
+
+TEST_F(PersonRecordsTest, AppendToMissingFileCreatesItWithoutHeader) {
+    const auto fresh = dir / "neu.csv";
+    pr::append(fresh, {"u-1", "Frau"});
+    EXPECT_EQ(read_file(fresh), "u-1;Frau\r\n");
+}
+
+TEST_F(PersonRecordsTest, AppendAfterALastLineWithoutLineBreakStartsANewLine) {
+    write_file(file, "UUID;Anrede");
+    pr::append(file, {"u-1", "Frau"});
+    EXPECT_EQ(read_file(file), "UUID;Anrede\r\nu-1;Frau\r\n");
+}
+
+TEST_F(PersonRecordsTest, ReplaceRecordChangesOnlyThatRow) {
+    // Dana was appended by someone else; the caller never saw her.
+    const std::string dana = "u-dana;Frau;Dana;Kraft;Ring;9;Wendmar;12345\r\n";
+    write_file(file, kHeader + kAnna + kBernd + kCarla + dana);
+    pr::replace_record(file, {"u-bernd", "Herr", "Bernd", "Schäfer", "Neue Str.", "5", "Wendmar", ""});
+    EXPECT_EQ(read_file(file),
+              kHeader + kAnna + "u-bernd;Herr;Bernd;Schäfer;Neue Str.;5;Wendmar;\r\n" + kCarla + dana);
+}
+
+TEST_F(PersonRecordsTest, RewriteOfAnAbsentUuidLeavesTheFileUnchanged) {
+    const std::string before = read_file(file);
+    pr::replace_record(file, {"u-gone", "Herr"});
+    EXPECT_EQ(read_file(file), before);
+    pr::update_fields(file, "u-gone", {{"Ort", "Nirgendwo"}});
+    EXPECT_EQ(read_file(file), before);
+    pr::update_fields(file, "", {{"Ort", "Nirgendwo"}});  // no record at all
+    EXPECT_EQ(read_file(file), before);
+}
+
+TEST_F(PersonRecordsTest, RewriteWritesCrLfAndKeepsBlankLines) {
+    write_file(file, "UUID;Ort\nu-1;A\n\nu-2;B\n");
+    pr::replace_record(file, {"u-2", "C"});
+    EXPECT_EQ(read_file(file), "UUID;Ort\r\nu-1;A\r\n\r\nu-2;C\r\n");
+}
+
+TEST_F(PersonRecordsTest, RewriteOfAnEmptyFileFailsAndLeavesItEmpty) {
+    write_file(file, "");
+    EXPECT_THROW(pr::replace_record(file, {"u-1", "x"}), FileError);
+    EXPECT_THROW(pr::update_fields(file, "u-1", {{"Ort", "x"}}), FileError);
+    EXPECT_EQ(read_file(file), "");
+}
+
+TEST_F(PersonRecordsTest, UpdateFieldsSetsColumnsByHeaderName) {
+    write_file(file, "UUID;Ort;Anrede\r\nu-1;Wendmar;Frau\r\nu-2;Altdorf;Herr\r\n");
+    pr::update_fields(file, "u-1", {{"Anrede", "Herr"}, {"Ort", "Neu \"Dorf\"; Süd"}});
+    EXPECT_EQ(read_file(file), "UUID;Ort;Anrede\r\nu-1;\"Neu \"\"Dorf\"\"; Süd\";Herr\r\nu-2;Altdorf;Herr\r\n");
+    EXPECT_EQ(pr::find_record(file, "u-1")[1].second, "Neu \"Dorf\"; Süd");
+}
+
+// A field the header no longer names, or a row too short for it, is an error before anything
+// is written; a UUID in no row is none, whatever the names.
+TEST_F(PersonRecordsTest, UpdateFieldsRefusesWhatTheRowCannotHold) {
+    const std::string content = "UUID;Anrede;Ort\r\nu-1\r\nu-2;Frau;Altdorf\r\n";
+    write_file(file, content);
+    EXPECT_THROW(pr::update_fields(file, "u-1", {{"Ort", "Wendmar"}}), std::runtime_error);
+    EXPECT_THROW(pr::update_fields(file, "u-2", {{"Anrede", "Herr"}, {"Unbekannt", "x"}}), std::runtime_error);
+    EXPECT_EQ(read_file(file), content);
+    pr::update_fields(file, "u-gone", {{"Unbekannt", "x"}});
+    EXPECT_EQ(read_file(file), content);
+}
+
+struct LockedOperation {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> run;
+};
+
+class PersonRecordsLockFailure : public PersonRecordsTest,
+                                 public ::testing::WithParamInterface<LockedOperation> {};
+
+TEST_P(PersonRecordsLockFailure, ThrowsAndLeavesTheFileAsItWas) {
+    const std::string before = read_file(file);
+    lock_testing::fail_next_locks(1);
+    EXPECT_THROW(GetParam().run(file), LockException);
+    EXPECT_EQ(read_file(file), before);
+    GetParam().run(file);  // the retry goes through
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, PersonRecordsLockFailure,
+    ::testing::Values(
+        LockedOperation{"Load", [](const auto& f) { pr::load(f); }},
+        LockedOperation{"Find", [](const auto& f) { pr::find_record(f, "u-anna"); }},
+        LockedOperation{"Append", [](const auto& f) { pr::append(f, {"u-neu", "Herr"}); }},
+        LockedOperation{"Replace", [](const auto& f) { pr::replace_record(f, {"u-anna", "Herr"}); }},
+        LockedOperation{"UpdateFields", [](const auto& f) { pr::update_fields(f, "u-anna", {{"Ort", "x"}}); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace velmora

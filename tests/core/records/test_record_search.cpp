@@ -1,0 +1,112 @@
+#include "core/records/record_search.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/named_rows.h"
+
+namespace velmora {
+namespace {
+
+using velmora::testing::PrintTo;
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+struct LowerCase {
+    const char* name;
+    std::string text;
+    std::string lower;
+};
+
+class UnicodeLower : public ::testing::TestWithParam<LowerCase> {};
+
+TEST_P(UnicodeLower, LowersLikeUnicode) { EXPECT_EQ(unicode_lower(GetParam().text), GetParam().lower); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnicodeLower,
+    ::testing::Values(LowerCase{"Ascii", "MüLLER Str. 5", "müller str. 5"},
+                      LowerCase{"Umlauts", "ÄÖÜ äöü ß", "äöü äöü ß"},
+                      LowerCase{"OtherScripts", "ÉÇŁ ΣΩ ДЖ", "éçł σω дж"},
+                      LowerCase{"FourByteSequence", "\U0001F600X", "\U0001F600x"},
+                      LowerCase{"LowerTakesMoreBytes", "a\u023Ab", "a\u2C65b"},
+                      LowerCase{"LowerTakesFewerBytes", "\u212A\u1E9E", "k\u00DF"},
+                      LowerCase{"InvalidBytesKept", std::string("A\xff\xc3") + "B", std::string("a\xff\xc3") + "b"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+const csv::Row kHeaders = {"UUID", "Anrede", "Vorname", "Nachname", "Strasse", "Hausnummer", "Ort", "Postleitzahl"};
+const std::vector<std::string> kColumns = {"Anrede", "Vorname", "Nachname", "Strasse", "Hausnummer", "Ort",
+                                           "Postleitzahl"};
+
+std::vector<std::string> texts(std::initializer_list<std::pair<std::string, std::string>> by_column) {
+    std::vector<std::string> out(kColumns.size());
+    for (const auto& [column, text] : by_column) {
+        for (std::size_t i = 0; i < kColumns.size(); ++i) {
+            if (kColumns[i] == column) out[i] = text;
+        }
+    }
+    return out;
+}
+
+class RecordSearchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The overview indexes the list's own shared cells.
+        search.reset(CellTable({
+            {"u0", "Frau", "Anna", "Müller", "Lindenweg", "3", "Wendmar", "12345"},
+            {"u1", "Herr", "Bernd", "MÜLLERSCHÖN", "Am Markt", "1a", "Altdorf", "54321"},
+            {"u2", "Herr", "Carl", "Schmüller", "Ringstraße", "7", "Wendmar", "12345"},
+            {},                             // a blank line
+            {"u4", "Frau", "Dora", "Kraft"},  // a short row
+        }));
+    }
+    RecordSearch search{kHeaders, kColumns};
+};
+
+TEST_F(RecordSearchTest, NoTextShowsEveryRowInOrder) {
+    EXPECT_THAT(search.filter(texts({})), ElementsAre(0, 1, 2, 3, 4));
+}
+
+TEST_F(RecordSearchTest, SubstringIgnoringCaseAtStartMiddleAndEnd) {
+    EXPECT_THAT(search.filter(texts({{"Nachname", "mül"}})), ElementsAre(0, 1, 2));
+    EXPECT_THAT(search.filter(texts({{"Nachname", "MÜLLER"}})), ElementsAre(0, 1, 2));
+    EXPECT_THAT(search.filter(texts({{"Nachname", "schön"}})), ElementsAre(1));
+}
+
+TEST_F(RecordSearchTest, TextsOfSeveralColumnsCombineWithAnd) {
+    EXPECT_THAT(search.filter(texts({{"Nachname", "müller"}, {"Ort", "wend"}})), ElementsAre(0, 2));
+    EXPECT_THAT(search.filter(texts({{"Nachname", "müller"}, {"Anrede", "frau"}})), ElementsAre(0));
+    EXPECT_THAT(search.filter(texts({{"Nachname", "müller"}, {"Ort", "xyz"}})), IsEmpty());
+}
+
+TEST_F(RecordSearchTest, BlanksAreNotTrimmed) {
+    EXPECT_THAT(search.filter(texts({{"Strasse", " "}})), ElementsAre(1));
+    EXPECT_THAT(search.filter(texts({{"Vorname", "anna "}})), IsEmpty());
+}
+
+TEST_F(RecordSearchTest, MissingCellsCountAsEmpty) {
+    EXPECT_THAT(search.filter(texts({{"Anrede", "frau"}})), ElementsAre(0, 4));
+    EXPECT_THAT(search.filter(texts({{"Ort", "d"}})), ElementsAre(0, 1, 2));  // not the short row
+}
+
+TEST_F(RecordSearchTest, AppendAndReplaceKeepTheIndexCurrent) {
+    search.append({"u5", "Herr", "Emil", "Müller-Lüdenscheidt", "Weg", "1", "Ort", "1"});
+    search.replace(0, {"u0", "Frau", "Anna", "Bauer", "Lindenweg", "3", "Wendmar", "12345"});
+    EXPECT_EQ(search.size(), 6u);
+    EXPECT_THAT(search.filter(texts({{"Nachname", "müller"}})), ElementsAre(1, 2, 5));
+    EXPECT_THROW(search.replace(6, {}), std::out_of_range);
+}
+
+TEST(RecordSearchHeader, AColumnTheHeaderLacksMatchesNoRowForNonEmptyText) {
+    RecordSearch search({"UUID", "Anrede", "Vorname"}, kColumns);
+    search.reset({{"u0", "Frau", "Anna"}, {"u1", "Herr", "Bernd"}});
+    EXPECT_THAT(search.filter(texts({{"Vorname", "b"}})), ElementsAre(1));
+    EXPECT_THAT(search.filter(texts({{"Ort", "w"}})), IsEmpty());
+    EXPECT_THAT(search.filter(texts({{"Ort", ""}})), ElementsAre(0, 1));
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,159 @@
+// The navigation sidebar: its look (background, entries, shadow) and the screen switches.
+#include <cmath>
+
+#include <QImage>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include "gui/detail/datensatz_screen.h"
+#include "gui/overview/main_screen.h"
+#include "gui/navigation/shared_screen_manager.h"
+#include "gui/navigation/sidebar.h"
+#include "gui/statistics/statistik_screen.h"
+#include "gui/support/offscreen_fixture.h"
+
+using namespace velmora;
+using namespace velmora::gui;
+using namespace velmora::gui_testing;
+
+namespace {
+
+const QColor kTeal(0x00, 0x96, 0x88);
+
+// Teal under black at `alpha`.
+QColor shaded(double alpha) {
+    return QColor::fromRgbF(float(kTeal.redF() * (1 - alpha)), float(kTeal.greenF() * (1 - alpha)),
+                            float(kTeal.blueF() * (1 - alpha)));
+}
+
+bool near(QColor a, QColor b) {
+    return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 &&
+           qAbs(a.blue() - b.blue()) <= 2;
+}
+
+}  // namespace
+
+class SidebarTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        dir_ = std::make_unique<WorkDir>(sample_persons());
+        MainScreen::update_thread_target = [] {};
+        auto* login = new Screen;
+        login->set_name("login_screen");
+        main_ = new MainScreen;
+        statistik_ = new StatistikScreen;
+        statistik_->set_name("statistik_screen");
+        auto* details = new DatensatzScreen;
+        details->set_name("datensatz_screen");
+        auto& sm = shared_sm();
+        sm.add_widget(login);
+        sm.add_widget(main_);
+        sm.add_widget(statistik_);
+        sm.add_widget(details);
+        sm.resize(1000, 600);
+        sm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sm));
+        go_to("main_screen");
+    }
+
+    void cleanupTestCase() { dir_.reset(); }
+
+    void look_data() {
+        QTest::addColumn<int>("height");
+        QTest::newRow("screen_height") << 0;
+        QTest::newRow("resized_small") << 300;
+        QTest::newRow("resized_tall") << 900;
+    }
+
+    void look() {
+        QFETCH(int, height);
+        Sidebar* sidebar = main_->sidebar();
+        if (height > 0) sidebar->resize(Sidebar::kWidth, height);
+        QCOMPARE(sidebar->width(), 72);
+        const QImage image = sidebar->grab().toImage();
+        const int w = image.width();
+        // y 70 crosses the first caption.
+        for (int y : {2, 70, image.height() - 2}) {
+            QVERIFY(near(image.pixelColor(w - 4, y), kTeal));
+            QVERIFY(near(image.pixelColor(w - 3, y), shaded(0.2)));
+            QVERIFY(near(image.pixelColor(w - 2, y), shaded(0.2 * 2 / 3)));
+            QVERIFY(near(image.pixelColor(w - 1, y), shaded(0.2 / 3)));
+            QVERIFY(near(image.pixelColor(0, y), kTeal));
+        }
+    }
+
+    void entries_sit_at_the_top_in_order() {
+        Sidebar* sidebar = main_->sidebar();
+        QToolButton* home = sidebar->button("Übersicht");
+        QToolButton* chart = sidebar->button("Statistik");
+        QVERIFY(home != nullptr && chart != nullptr);
+        const int home_y = home->mapTo(sidebar, QPoint(0, 0)).y();
+        const int chart_y = chart->mapTo(sidebar, QPoint(0, 0)).y();
+        QVERIFY(home_y < chart_y);
+        QCOMPARE(chart_y - home_y, 72 + 8);
+        QVERIFY(chart_y < 200);
+        // The whole icon square lies inside the round button, inside its 2 px focus ring.
+        for (QToolButton* button : {home, chart}) {
+            QCOMPARE(button->width(), 45);
+            QVERIFY(button->iconSize().width() * std::sqrt(2.0) <= button->width() - 2 * 2);
+        }
+        QVERIFY(!home->icon().isNull());
+        auto* caption = sidebar->findChild<QLabel*>("caption_home");
+        QCOMPARE(caption->text(), QString("Übersicht"));
+        QCOMPARE(caption->width(), 72);
+        QCOMPARE(caption->font().pixelSize(), 14);
+    }
+
+    void switches_between_overview_and_statistics() {
+        testing::CapturedLines lines;
+        QSignalSpy entered(&shared_sm(), &SharedScreenManager::entered);
+        QTest::mouseClick(main_->sidebar()->button("Statistik"), Qt::LeftButton);
+        QVERIFY(shared_sm().is_sliding());
+        QTRY_COMPARE(entered.count(), 1);
+        QCOMPARE(shared_sm().current(), QString("statistik_screen"));
+
+        Sidebar* other = statistik_->findChild<Sidebar*>();
+        QVERIFY(other != nullptr && other != main_->sidebar());
+        QTest::mouseClick(other->button("Übersicht"), Qt::LeftButton);
+        QTRY_COMPARE(entered.count(), 2);
+        QCOMPARE(shared_sm().current(), QString("main_screen"));
+        QVERIFY(lines.contains("Entering MainScreen"));
+    }
+
+    void same_screen_does_nothing() {
+        QSignalSpy entered(&shared_sm(), &SharedScreenManager::entered);
+        QTest::mouseClick(main_->sidebar()->button("Übersicht"), Qt::LeftButton);
+        QVERIFY(!shared_sm().is_sliding());
+        QCoreApplication::processEvents();
+        QCOMPARE(entered.count(), 0);
+        QCOMPARE(shared_sm().current(), QString("main_screen"));
+    }
+
+    void unknown_screen_prints_one_line() {
+        testing::CapturedLines lines;
+        main_->sidebar()->change_screen("archiv_screen");
+        QCOMPARE(lines.lines(), std::vector<std::string>{"Screen archiv_screen nicht gefunden."});
+        QVERIFY(!shared_sm().is_sliding());
+        QCOMPARE(shared_sm().current(), QString("main_screen"));
+    }
+
+private:
+    void go_to(const QString& name) {
+        auto& sm = shared_sm();
+        if (sm.current() == name) return;
+        QSignalSpy entered(&sm, &SharedScreenManager::entered);
+        sm.set_current(name);
+        QTRY_COMPARE(entered.count(), 1);
+    }
+
+    std::unique_ptr<WorkDir> dir_;
+    MainScreen* main_ = nullptr;
+    StatistikScreen* statistik_ = nullptr;
+};
+
+QTEST_MAIN(SidebarTest)
+#include "test_sidebar.moc"
