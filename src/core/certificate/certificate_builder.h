@@ -13,7 +13,7 @@
 #include "core/text/calendar_date.h"
 #include "core/certificate/certificate_layout.h"
 #include "core/certificate/certificate_overlay.h"
-#include "core/records/person_records.h"
+#include "core/records/record_mapping.h"
 
 namespace velmora {
 

@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "core/certificate/certificate_error.h"
-#include "core/storage/file_lock.h"
+#include "core/storage/file_error.h"
 #include "core/storage/file_output.h"
 #include "core/text/print_line.h"
 #include "core/text/text_form.h"

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/storage/file_lock.h"
+#include "core/storage/file_error.h"
 
 namespace velmora::qr_symbol {
 namespace {

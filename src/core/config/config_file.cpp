@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/storage/file_lock.h"
+#include "core/storage/file_error.h"
 #include "core/storage/file_replace.h"
 
 namespace velmora {

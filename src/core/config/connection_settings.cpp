@@ -3,7 +3,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "core/storage/file_lock.h"
+#include "core/storage/file_error.h"
 #include "core/storage/file_replace.h"
 
 namespace velmora::settings {

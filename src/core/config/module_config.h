@@ -6,13 +6,9 @@
 #include <utility>
 
 #include "core/config/config_file.h"
+#include "core/server/proxies.h"
 
 namespace velmora {
-
-struct Proxies {
-    std::string http;
-    std::string https;
-};
 
 namespace main {
 struct Config {

@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "core/storage/fd_io.h"
-#include "core/storage/file_lock.h"
+#include "core/storage/file_error.h"
 #include "core/storage/file_replace.h"
 
 namespace velmora {

@@ -9,17 +9,10 @@
 #include <vector>
 
 #include "core/records/cell_table.h"
+#include "core/records/record_mapping.h"
 #include "core/text/csv.h"
 
 namespace velmora {
-
-// Header name to text, in header order; empty when a record was not found.
-using RecordMapping = std::vector<std::pair<std::string, std::string>>;
-
-struct CsvTable {
-    csv::Row headers;              // empty for an empty file
-    std::vector<csv::Row> rows;    // data rows in file order
-};
 
 // The person records as the overview holds them: the cells share one buffer.
 struct PersonTable {

@@ -10,20 +10,21 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/text/csv.h"
-#include "core/records/person_records.h"
+#include "core/server/used_state.h"
 
-namespace velmora::qr_codes {
+namespace velmora {
+
+struct CsvTable {
+    csv::Row headers;              // empty for an empty file
+    std::vector<csv::Row> rows;    // data rows in file order
+};
+
+namespace qr_codes {
 
 inline constexpr const char* kNoUseDate = "kein Aktualisierungsdatum";
-inline constexpr const char* kValidStatus = "g\u00fcltig";
-
-struct UsedState {
-    std::string use_date;  // the server's updatedAt
-    std::string status;    // the server's Status, as received
-};
-using UsedStates = std::unordered_map<std::string, UsedState>;  // by code UUID
 
 // Throws FileError (missing or unreadable file), LockException.
 CsvTable load(const std::filesystem::path& file);
@@ -56,4 +57,5 @@ void reopen_rewrites();
 void set_before_write(std::function<void()> hook);
 }  // namespace testing
 
-}  // namespace velmora::qr_codes
+}  // namespace qr_codes
+}  // namespace velmora

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "core/text/csv.h"
-#include "core/storage/file_lock.h"
+#include "core/storage/file_error.h"
 
 namespace velmora::csv {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "core/storage/file_lock.h"
+#include "core/storage/file_error.h"
 #include "core/config/module_config.h"
 
 namespace velmora::refresh {

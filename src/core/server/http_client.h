@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/config/module_config.h"
+#include "core/server/proxies.h"
 
 namespace velmora {
 

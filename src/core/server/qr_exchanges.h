@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/server/http_client.h"
-#include "core/records/qr_codes_file.h"
+#include "core/server/used_state.h"
 
 namespace velmora::qr {
 

@@ -13,23 +13,12 @@
 // is replayed by whoever takes the lock next, right after taking it.
 #include <cstddef>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "core/storage/file_error.h"
+
 namespace velmora {
-
-// A failed lock call (not a busy file: the call waits while another process holds the lock).
-class LockException : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// The file could not be opened, read or written; the message names the path.
-class FileError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class LockedFile {
 public:

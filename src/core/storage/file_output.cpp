@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "core/storage/fd_io.h"
-#include "core/storage/file_lock.h"
+#include "core/storage/file_error.h"
 #include "core/text/uuid.h"
 
 namespace velmora {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/storage/fd_io.h"
-#include "core/storage/file_lock.h"
+#include "core/storage/file_error.h"
 
 namespace velmora {
 namespace {

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "core/storage/fd_io.h"
-#include "core/storage/file_lock.h"
+#include "core/storage/file_error.h"
 
 namespace velmora::rewrite_journal {
 namespace {

@@ -6,7 +6,7 @@
 #include <QShortcut>
 #include <QTimer>
 
-#include "core/storage/file_lock.h"
+#include "core/storage/file_error.h"
 #include "core/text/print_line.h"
 #include "core/server/sign_in.h"
 #include "core/text/text_form.h"

@@ -1,7 +1,7 @@
 // The detail screen's QR code operations: creation, the manual refresh, the certificate button.
 #include <exception>
 
-#include "core/storage/file_lock.h"
+#include "core/storage/file_error.h"
 #include "core/refresh/manual_refresh.h"
 #include "core/config/module_config.h"
 #include "core/text/print_line.h"

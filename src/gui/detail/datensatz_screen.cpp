@@ -7,7 +7,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "core/storage/file_lock.h"
+#include "core/storage/file_error.h"
 #include "core/config/module_config.h"
 #include "core/text/print_line.h"
 #include "gui/detail/certificate_actions.h"

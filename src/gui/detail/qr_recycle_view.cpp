@@ -2,7 +2,7 @@
 
 #include <QKeyEvent>
 
-#include "core/storage/file_lock.h"
+#include "core/storage/file_error.h"
 #include "core/config/module_config.h"
 #include "core/text/print_line.h"
 #include "core/records/qr_code_rows.h"

@@ -2,7 +2,7 @@
 
 #include <QScreen>
 
-#include "core/storage/file_lock.h"
+#include "core/storage/file_error.h"
 #include "core/text/print_line.h"
 #include "gui/widgets/snackbar.h"
 #include "gui/navigation/startup_config.h"

@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-#include "core/storage/file_lock.h"
+#include "core/storage/file_error.h"
 #include "core/config/module_config.h"
 #include "core/records/person_records.h"
 #include "core/text/print_line.h"

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 
 #include "core/config/config_file.h"
-#include "core/storage/file_lock.h"
+#include "core/storage/file_error.h"
 #include "core/config/module_config.h"
 #include "core/text/print_line.h"
 #include "core/text/text_form.h"

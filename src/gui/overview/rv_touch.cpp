@@ -1,7 +1,7 @@
 // The record list's mouse handling and the double-click hand-over to the detail screen.
 #include <QMouseEvent>
 
-#include "core/storage/file_lock.h"
+#include "core/storage/file_error.h"
 #include "core/config/module_config.h"
 #include "core/text/print_line.h"
 #include "core/text/text_form.h"

@@ -11,7 +11,7 @@
 
 #include "core/certificate/certificate_delivery.h"
 #include "core/certificate/certificate_error.h"
-#include "core/storage/file_lock.h"
+#include "core/storage/file_error.h"
 #include "core/storage/file_output.h"
 #include "support/named_rows.h"
 #include "support/pdf_tools.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/config/config_file.h"
-#include "core/storage/file_lock.h"
+#include "core/storage/file_error.h"
 #include "support/named_rows.h"
 #include "support/other_user.h"
 #include "support/test_util.h"

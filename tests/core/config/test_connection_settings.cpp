@@ -7,7 +7,7 @@
 
 #include "core/config/config_file.h"
 #include "core/config/connection_settings.h"
-#include "core/storage/file_lock.h"
+#include "core/storage/file_error.h"
 #include "core/storage/file_replace.h"
 #include "core/config/module_config.h"
 #include "support/test_util.h"

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "core/storage/file_lock.h"
+#include "core/storage/file_error.h"
 #include "support/other_user.h"
 #include "support/test_util.h"
 
