@@ -2,6 +2,7 @@
 // lines to /dev/null), painting one screen of rows with the symbols cached, and the screen's
 // construction at start-up (its two loads) beside two bare locked reads of the file.
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/bench_detail_bench
+#include <atomic>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -27,6 +28,8 @@
 using namespace velmora;
 
 namespace {
+
+const std::atomic<bool> kRefreshLoopIdle{false};
 
 constexpr int kCodes = 100000;
 const std::string kOwner = "3f1c2a9e-8b7d-4c1e-9a2f-5d6e7f8a9b01";
@@ -71,7 +74,7 @@ void BM_PaintOneScreenOfRows(benchmark::State& state) {
 void BM_DatensatzScreenConstruction100k(benchmark::State& state) {
     StdoutToNull quiet;
     for (auto _ : state) {
-        auto* screen = new gui::DatensatzScreen;
+        auto* screen = new gui::DatensatzScreen(kRefreshLoopIdle);
         delete screen;
     }
 }

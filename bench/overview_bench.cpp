@@ -167,8 +167,7 @@ int main(int argc, char** argv) {
 
     const long rss_before = peak_rss_kb();
     auto previous = set_line_sink([](const std::string&) {});
-    MainScreen::update_thread_target = [] {};
-    screen = new MainScreen;  // loads the file
+    screen = new MainScreen([] {});  // loads the file
     shared_sm().add_widget(screen);
     shared_sm().resize(1400, 900);
     shared_sm().show();

@@ -32,6 +32,7 @@ struct Setup {
     testing::StandinServer server;
     testing::TempDir dir;
     std::filesystem::path file = dir / "qrcodes.csv";
+    service::LoopSettings loop{.files = AppFiles{dir / "config.ini", dir / "token.txt"}};
     std::string content;  // the file before any pass
     qr_codes::UsedStates used;
     std::vector<std::string> codes;
@@ -69,16 +70,13 @@ Setup& setup() {
 
 void BM_RefreshPass10k(benchmark::State& state) {
     Setup& s = setup();
-    const auto previous_dir = std::filesystem::current_path();
-    std::filesystem::current_path(s.dir.path());
     for (auto _ : state) {
         state.PauseTiming();
         testing::write_file(s.file, s.content);
         s.server.clear_requests();
         state.ResumeTiming();
-        service::run_pass(s.server.url(), Proxies{}, s.server.token());
+        service::run_pass(s.loop, s.server.url(), Proxies{}, s.server.token());
     }
-    std::filesystem::current_path(previous_dir);
     state.counters["lookups_per_s"] =
         benchmark::Counter(kCodes, benchmark::Counter::kIsIterationInvariantRate);
 }

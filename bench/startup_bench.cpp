@@ -54,7 +54,6 @@ int main(int argc, char** argv) {
     std::filesystem::create_directory_symlink(std::filesystem::path(VELMORA_SOURCE_DIR) / "res", dir / "res");
     QApplication qt_app(argc, argv);
     std::filesystem::current_path(dir.path());
-    gui::MainScreen::update_thread_target = [] {};
 
     qint64 elapsed = 0;
     {
@@ -65,7 +64,7 @@ int main(int argc, char** argv) {
         gui::shared_sm();
         gui::load_startup_config();
         gui::register_certificate_fonts();
-        gui::LoginApp app;
+        gui::LoginApp app({.refresh_thread = [] {}});
         app.run();
         while (!(app.window()->windowHandle() && app.window()->windowHandle()->isExposed()) && timer.elapsed() < 10000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -20,7 +20,7 @@
 
 namespace {
 
-using velmora::lock_testing::RewriteStep;
+using velmora::file_lock::testing::RewriteStep;
 
 RewriteStep stop_at = RewriteStep::JournalOnDisk;
 
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "rewrite_crasher: unknown step %s\n", how.c_str());
             return 64;
         }
-        velmora::lock_testing::set_rewrite_hook(&die_at);
+        velmora::file_lock::testing::set_rewrite_hook(&die_at);
         if (kind == "persons") {
             edit(file, 0);
         } else {

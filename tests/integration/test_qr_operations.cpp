@@ -1,10 +1,11 @@
 // The detail screen's QR code operations on the core: the creation and the manual refresh pass,
 // against the stand-in server, with config.ini, token.txt and the QR codes file in a temporary
-// working directory and real locks.
+// folder and real locks.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,21 +43,23 @@ class QrOperations : public testing::ServerTest {
 protected:
     void SetUp() override {
         ServerTest::SetUp();
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.path());
-        write_file("config.ini", "[API]\nurl = " + server().url() +
-                                     "\n\n[PROXY]\nhttp = \nhttps = \n\n[DATABASE]\npath_database = personen.csv\n"
-                                     "path_qrcodes = qrcodes.csv\n\n[USER]\nusername = demo\n");
-        write_file("token.txt", " " + server().token() + "\n");
-        write_file("qrcodes.csv", kHeader);
+        write_file(file("config.ini"), "[API]\nurl = " + server().url() +
+                                           "\n\n[PROXY]\nhttp = \nhttps = \n\n[DATABASE]\npath_database = personen.csv\n"
+                                           "path_qrcodes = " + file("qrcodes.csv").string() +
+                                           "\n\n[USER]\nusername = demo\n");
+        write_file(file("token.txt"), " " + server().token() + "\n");
+        write_file(file("qrcodes.csv"), kHeader);
     }
-    void TearDown() override {
-        lock_testing::fail_next_locks(0);
-        std::filesystem::current_path(previous_);
+    void TearDown() override { file_lock::testing::fail_next_locks(0); }
+
+    std::filesystem::path file(const std::string& name) const { return dir_.path() / name; }
+    AppFiles files() const { return {file("config.ini"), file("token.txt")}; }
+    qr_creation::Result create(const std::optional<std::string>& owner) const {
+        return qr_creation::create_qr_code(files(), owner, kRequestTimeout);
     }
 
     // The manual pass with recording callbacks.
-    void manual_pass() { manual_refresh::manual_update_qrcodes(callbacks()); }
+    void manual_pass() { manual_refresh::manual_update_qrcodes(files(), callbacks(), kRequestTimeout); }
     manual_refresh::Callbacks callbacks() {
         manual_refresh::Callbacks c;
         c.lookup_failed = [this](const std::string& m) { shown_.push_back("lookup: " + m); };
@@ -71,20 +74,19 @@ protected:
     }
 
     testing::TempDir dir_;
-    std::filesystem::path previous_;
     testing::CapturedLines lines_;
     std::vector<std::string> shown_;
 };
 
 TEST_F(QrOperations, CreationRegistersTheCodeAndAppendsItsRow) {
     const std::size_t before = server().codes().size();  // the suite shares one server
-    ASSERT_EQ(qr_creation::create_qr_code(kOwner), qr_creation::Result::Appended);
+    ASSERT_EQ(create(kOwner), qr_creation::Result::Appended);
 
     const json codes = server().codes();
     ASSERT_EQ(codes.size(), before + 1);
     const std::string code = codes.back()["QRCode"];
     const std::string created = codes.back()["createdAt"];
-    EXPECT_EQ(read_file("qrcodes.csv"),
+    EXPECT_EQ(read_file(file("qrcodes.csv")),
               kHeader + code + ";" + kOwner + ";" + created + ";kein Aktualisierungsdatum;gültig\r\n");
     const json log = server().requests();
     ASSERT_EQ(log.size(), 1u);
@@ -101,55 +103,55 @@ TEST_F(QrOperations, CreationRegistersTheCodeAndAppendsItsRow) {
 }
 
 TEST_F(QrOperations, CreationWithoutPersonWritesAnEmptyOwner) {
-    ASSERT_EQ(qr_creation::create_qr_code(std::nullopt), qr_creation::Result::Appended);
+    ASSERT_EQ(create(std::nullopt), qr_creation::Result::Appended);
     const std::string code = server().codes().back()["QRCode"];
-    EXPECT_TRUE(starts_with(read_file("qrcodes.csv"), kHeader + code + ";;")) << read_file("qrcodes.csv");
+    EXPECT_TRUE(starts_with(read_file(file("qrcodes.csv")), kHeader + code + ";;")) << read_file(file("qrcodes.csv"));
 }
 
 TEST_F(QrOperations, CreationRefusedOrWithoutCreatedAtWritesNothing) {
     server().add_fault({{"match", "/api/qr-codes"}, {"status", 201}, {"times", 1}});
-    EXPECT_EQ(qr_creation::create_qr_code(kOwner), qr_creation::Result::Refused);
+    EXPECT_EQ(create(kOwner), qr_creation::Result::Refused);
     ASSERT_EQ(lines_.lines().size(), 1u);
     EXPECT_TRUE(starts_with(lines_.lines()[0], "Fehler: {")) << lines_.lines()[0];
 
     lines_.clear();
     server().add_fault({{"match", "/api/qr-codes"}, {"json", {{"data", {{"attributes", {{"createdAt", nullptr}}}}}}}, {"times", 1}});
-    EXPECT_EQ(qr_creation::create_qr_code(kOwner), qr_creation::Result::NoCreatedAt);
+    EXPECT_EQ(create(kOwner), qr_creation::Result::NoCreatedAt);
     EXPECT_THAT(lines_.lines(), ElementsAre("Erfolgreich an die API gesendet.",
                                             "Erfolgreich: {\"data\":{\"attributes\":{\"createdAt\":null}}}"));
 
     server().add_fault({{"match", "/api/qr-codes"}, {"body", "kein JSON"}});
-    EXPECT_THROW(qr_creation::create_qr_code(kOwner), qr::CreationRefused);
-    EXPECT_EQ(read_file("qrcodes.csv"), kHeader);
+    EXPECT_THROW(create(kOwner), qr::CreationRefused);
+    EXPECT_EQ(read_file(file("qrcodes.csv")), kHeader);
 }
 
 TEST_F(QrOperations, CreationLockFailureWritesNoRowButTheCodeIsRegistered) {
     const std::size_t before = server().codes().size();
-    lock_testing::fail_next_locks(1);
-    EXPECT_THROW(qr_creation::create_qr_code(kOwner), LockException);
-    EXPECT_EQ(read_file("qrcodes.csv"), kHeader);
+    file_lock::testing::fail_next_locks(1);
+    EXPECT_THROW(create(kOwner), LockException);
+    EXPECT_EQ(read_file(file("qrcodes.csv")), kHeader);
     EXPECT_EQ(server().codes().size(), before + 1);
 }
 
 TEST_F(QrOperations, CreationWithoutTokenFileSendsNothing) {
-    std::filesystem::remove("token.txt");
-    EXPECT_THROW(qr_creation::create_qr_code(kOwner), FileError);
+    std::filesystem::remove(file("token.txt"));
+    EXPECT_THROW(create(kOwner), FileError);
     EXPECT_TRUE(server().requests().empty());
-    EXPECT_EQ(read_file("qrcodes.csv"), kHeader);
+    EXPECT_EQ(read_file(file("qrcodes.csv")), kHeader);
 }
 
 TEST_F(QrOperations, ManualPassReportsTheFailedCodeAndWritesTheOthers) {
     const std::string used = new_uuid(), missing = new_uuid(), valid = new_uuid();
     server().add_code(used, "verwendet", "", "2024-05-01T08:00:00.100Z");
     server().add_code(valid);
-    write_file("qrcodes.csv", kHeader + row(used) + row(missing) + row(valid));
+    write_file(file("qrcodes.csv"), kHeader + row(used) + row(missing) + row(valid));
 
     manual_pass();
 
     const std::string failure = kLookupError + missing + ": 404 Client Error: Not Found for url: " + lookup_url(missing);
     EXPECT_THAT(lines_.lines(), ElementsAre(kStart, failure, kDone));
     EXPECT_THAT(shown_, ElementsAre("lookup: " + failure));
-    EXPECT_EQ(read_file("qrcodes.csv"),
+    EXPECT_EQ(read_file(file("qrcodes.csv")),
               kHeader + row(used, "2024-05-01T08:00:00.100Z", "verwendet") + row(missing) + row(valid));
     EXPECT_EQ(server().requests().size(), 3u);
 }
@@ -157,14 +159,14 @@ TEST_F(QrOperations, ManualPassReportsTheFailedCodeAndWritesTheOthers) {
 TEST_F(QrOperations, ManualPassGivesOneReportPerFailedCodeInRowOrder) {
     const std::string a = new_uuid(), b = new_uuid(), c = new_uuid();
     const std::string content = kHeader + row(a) + row(b) + row(c);
-    write_file("qrcodes.csv", content);
+    write_file(file("qrcodes.csv"), content);
     manual_pass();
     ASSERT_EQ(shown_.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_TRUE(starts_with(shown_[i], "lookup: " + kLookupError + std::vector{a, b, c}[i])) << shown_[i];
     }
     EXPECT_EQ(lines_.lines().back(), kDone);
-    EXPECT_EQ(read_file("qrcodes.csv"), content);
+    EXPECT_EQ(read_file(file("qrcodes.csv")), content);
 }
 
 TEST_F(QrOperations, ManualPassOverHeaderOnlyFileAsksNothing) {
@@ -172,25 +174,25 @@ TEST_F(QrOperations, ManualPassOverHeaderOnlyFileAsksNothing) {
     EXPECT_THAT(lines_.lines(), ElementsAre(kStart, kDone));
     EXPECT_TRUE(shown_.empty());
     EXPECT_TRUE(server().requests().empty());
-    EXPECT_EQ(read_file("qrcodes.csv"), kHeader);
+    EXPECT_EQ(read_file(file("qrcodes.csv")), kHeader);
 }
 
 TEST_F(QrOperations, ManualPassWithoutTokenFileFailsAndLeavesTheFile) {
     const std::string content = kHeader + row(new_uuid());
-    write_file("qrcodes.csv", content);
-    std::filesystem::remove("token.txt");
+    write_file(file("qrcodes.csv"), content);
+    std::filesystem::remove(file("token.txt"));
     manual_pass();
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_TRUE(starts_with(shown_[0], "failed: " + kGeneral + "token.txt")) << shown_[0];
     EXPECT_EQ(lines_.lines().size(), 2u);
     EXPECT_EQ(lines_.lines()[1], shown_[0].substr(8));
     EXPECT_TRUE(server().requests().empty());
-    EXPECT_EQ(read_file("qrcodes.csv"), content);
+    EXPECT_EQ(read_file(file("qrcodes.csv")), content);
 }
 
 TEST_F(QrOperations, ManualPassWithEmptyTokenSendsNothing) {
-    write_file("token.txt", "  \n");
-    write_file("qrcodes.csv", kHeader + row(new_uuid()));
+    write_file(file("token.txt"), "  \n");
+    write_file(file("qrcodes.csv"), kHeader + row(new_uuid()));
     manual_pass();
     EXPECT_THAT(lines_.lines(), ElementsAre(kStart, "Kein Token vorhanden, kann keine API-Anfragen durchführen."));
     EXPECT_TRUE(shown_.empty());
@@ -201,10 +203,10 @@ TEST_F(QrOperations, ManualPassLockFailures) {
     const std::string used = new_uuid(), missing = new_uuid();
     server().add_code(used, "verwendet");
     const std::string content = kHeader + row(used) + row(missing);
-    write_file("qrcodes.csv", content);
+    write_file(file("qrcodes.csv"), content);
 
     // At the read: no request, no further line.
-    lock_testing::fail_next_locks(1);
+    file_lock::testing::fail_next_locks(1);
     manual_pass();
     EXPECT_THAT(shown_, ElementsAre("locked: read"));
     EXPECT_THAT(lines_.lines(), ElementsAre(kStart));
@@ -215,13 +217,13 @@ TEST_F(QrOperations, ManualPassLockFailures) {
     shown_.clear();
     lines_.clear();
     manual_refresh::Callbacks c = callbacks();
-    c.lookup_failed = [](const std::string&) { lock_testing::fail_next_locks(1); };
-    manual_refresh::manual_update_qrcodes(c);
+    c.lookup_failed = [](const std::string&) { file_lock::testing::fail_next_locks(1); };
+    manual_refresh::manual_update_qrcodes(files(), c, kRequestTimeout);
     EXPECT_THAT(shown_, ElementsAre("locked: rewrite"));
     ASSERT_EQ(lines_.lines().size(), 3u);
     EXPECT_EQ(lines_.lines().back(), kDone);
     EXPECT_EQ(server().requests().size(), 2u);
-    EXPECT_EQ(read_file("qrcodes.csv"), content);
+    EXPECT_EQ(read_file(file("qrcodes.csv")), content);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The refresh loop end to end: the stand-in server on 127.0.0.1, config.ini, token.txt and the
-// QR codes file in a temporary working directory, real locks, and a second process appending.
+// QR codes file in a temporary folder, real locks, and a second process appending.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -88,43 +88,43 @@ protected:
     static void TearDownTestSuite() { server_.reset(); }
 
     void SetUp() override {
-        previous_dir_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.path());
+        settings_.files = {file("config.ini"), file("token.txt")};
+        settings_.request_timeout = 3000ms;
         write_config(server().url(), "qrcodes.csv");
-        write_file("token.txt", server().token() + "\n");
+        write_file(file("token.txt"), server().token() + "\n");
         server().clear_faults();
         server().clear_requests();
-        service::set_request_timeout(3000ms);
     }
 
     void TearDown() override {
-        std::filesystem::current_path(previous_dir_);
-        service::set_pause({});
-        service::set_request_timeout(kRequestTimeout);
         qr_codes::testing::set_before_write({});
         qr_codes::testing::reopen_rewrites();
-        lock_testing::fail_next_locks(0);
+        file_lock::testing::fail_next_locks(0);
     }
 
     static StandinServer& server() { return *server_; }
     const std::filesystem::path& dir() const { return dir_.path(); }
+    std::filesystem::path file(const std::string& name) const { return dir_.path() / name; }
 
-    static void write_config(const std::string& url, const std::string& path_qrcodes) {
-        write_file("config.ini", "[API]\nurl = " + url + "\n\n[PROXY]\nhttp = \nhttps = \n\n[DATABASE]\n" +
-                                     "path_database = personen.csv\npath_qrcodes = " + path_qrcodes + "\n");
+    // path_qrcodes names a file of the test's folder.
+    void write_config(const std::string& url, const std::string& path_qrcodes) const {
+        write_file(file("config.ini"), "[API]\nurl = " + url + "\n\n[PROXY]\nhttp = \nhttps = \n\n[DATABASE]\n" +
+                                           "path_database = personen.csv\npath_qrcodes = " +
+                                           file(path_qrcodes).string() + "\n");
     }
 
-    void pass() { service::run_pass(server().url(), Proxies{}, server().token()); }
+    void pass() { service::run_pass(settings_, server().url(), Proxies{}, server().token()); }
     std::vector<std::string> lines() const { return lines_.lines(); }
     static std::string lookup_url(const std::string& code) {
         return server().url() + "/api/qr-codes/find-by-qrcode/" + code;
     }
 
+    service::LoopSettings settings_;
+
 private:
     static std::unique_ptr<StandinServer> server_;
     velmora::testing::TempDir dir_;
     velmora::testing::CapturedLines lines_;
-    std::filesystem::path previous_dir_;
 };
 
 std::unique_ptr<StandinServer> RefreshLoop::server_;
@@ -137,7 +137,7 @@ TEST_F(RefreshLoop, PassWritesUsedStatesAndReportsEachFailedLookUp) {
     server().add_code(valid, "g\u00fcltig");
     server().add_code(kept, "g\u00fcltig");  // the server forgot; the file keeps the code used
     const std::string kept_row = row(kept, "2024-02-01T00:00:00.000Z", "verwendet");
-    write_file("qrcodes.csv", kHeader + row(used) + row(caps) + row(missing) + row(valid) + kept_row);
+    write_file(file("qrcodes.csv"), kHeader + row(used) + row(caps) + row(missing) + row(valid) + kept_row);
 
     pass();
 
@@ -145,7 +145,7 @@ TEST_F(RefreshLoop, PassWritesUsedStatesAndReportsEachFailedLookUp) {
                            kStart,
                            kLookupError + missing + ": 404 Client Error: Not Found for url: " + lookup_url(missing),
                            kDone}));
-    EXPECT_EQ(read_file("qrcodes.csv"), kHeader + row(used, "2024-03-01T08:00:00.100Z", "verwendet") +
+    EXPECT_EQ(read_file(file("qrcodes.csv")), kHeader + row(used, "2024-03-01T08:00:00.100Z", "verwendet") +
                                             row(caps, "2024-03-02T09:00:00.200Z", "VERWENDET") + row(missing) +
                                             row(valid) + kept_row);
     const json log = server().requests();
@@ -165,7 +165,7 @@ TEST_F(RefreshLoop, AnswerWithoutDataEndsThePassWithoutWritingAnything) {
     server().add_code(after, "verwendet");
     server().add_fault({{"match", broken}, {"json", {{"error", "kaputt"}}}});
     const std::string before = kHeader + row(used) + row(broken) + row(after);
-    write_file("qrcodes.csv", before);
+    write_file(file("qrcodes.csv"), before);
 
     pass();
 
@@ -174,7 +174,7 @@ TEST_F(RefreshLoop, AnswerWithoutDataEndsThePassWithoutWritingAnything) {
     EXPECT_EQ(printed[0], kStart);
     EXPECT_TRUE(starts_with(printed[1], kFileError)) << printed[1];
     EXPECT_EQ(printed[2], kDone);
-    EXPECT_EQ(read_file("qrcodes.csv"), before);
+    EXPECT_EQ(read_file(file("qrcodes.csv")), before);
     EXPECT_EQ(server().requests().size(), 2u);  // the pass ended at the broken answer
 }
 
@@ -189,7 +189,7 @@ class RefreshFileShape : public RefreshLoop, public ::testing::WithParamInterfac
 
 TEST_P(RefreshFileShape, LeavesTheFileAsItWas) {
     const ShapeCase& c = GetParam();
-    if (c.content) write_file("qrcodes.csv", *c.content);
+    if (c.content) write_file(file("qrcodes.csv"), *c.content);
 
     pass();
 
@@ -204,9 +204,9 @@ TEST_P(RefreshFileShape, LeavesTheFileAsItWas) {
         EXPECT_EQ(printed, (std::vector<std::string>{kStart, kDone}));
     }
     if (c.content) {
-        EXPECT_EQ(read_file("qrcodes.csv"), *c.content);
+        EXPECT_EQ(read_file(file("qrcodes.csv")), *c.content);
     } else {
-        EXPECT_FALSE(std::filesystem::exists("qrcodes.csv"));
+        EXPECT_FALSE(std::filesystem::exists(file("qrcodes.csv")));
     }
     EXPECT_EQ(server().requests().empty(), !c.asks);
 }
@@ -231,17 +231,17 @@ class RefreshLoopStart : public RefreshLoop, public ::testing::WithParamInterfac
 
 TEST_P(RefreshLoopStart, EndsTheLoopBeforeAnyRequest) {
     const StartCase& c = GetParam();
-    if (!c.config_complete) write_file("config.ini", "[API]\nurl = " + server().url() + "\n");
+    if (!c.config_complete) write_file(file("config.ini"), "[API]\nurl = " + server().url() + "\n");
     if (c.token) {
-        write_file("token.txt", *c.token);
+        write_file(file("token.txt"), *c.token);
     } else {
-        std::filesystem::remove("token.txt");
+        std::filesystem::remove(file("token.txt"));
     }
-    write_file("qrcodes.csv", kHeader + row(new_uuid()));
+    write_file(file("qrcodes.csv"), kHeader + row(new_uuid()));
     bool paused = false;
-    service::set_pause([&](std::chrono::seconds) { return paused = true, false; });
+    settings_.pause = [&](std::chrono::seconds) { return paused = true, false; };
 
-    service::update_qrcodes();
+    service::update_qrcodes(settings_);
 
     EXPECT_EQ(lines(), c.expected);
     EXPECT_FALSE(paused);
@@ -260,27 +260,27 @@ TEST_F(RefreshLoop, LoopKeepsAddressAndTokenButReadsThePathAnewEveryPass) {
     const std::string first = new_uuid(), second = new_uuid();
     server().add_code(first, "verwendet", "", "2024-04-01T00:00:00.000Z");
     server().add_code(second, "verwendet", "", "2024-04-02T00:00:00.000Z");
-    write_file("qrcodes.csv", kHeader + row(first));
-    write_file("andere.csv", kHeader + row(second));
+    write_file(file("qrcodes.csv"), kHeader + row(first));
+    write_file(file("andere.csv"), kHeader + row(second));
     const std::string token = server().token();
 
     std::vector<std::chrono::seconds> pauses;
     std::vector<bool> flag_in_pause;
-    service::set_pause([&](std::chrono::seconds length) {
+    settings_.pause = [&](std::chrono::seconds length) {
         pauses.push_back(length);
         flag_in_pause.push_back(service::is_updating);
         write_config("http://127.0.0.1:1", "andere.csv");  // a new address must not be used
-        write_file("token.txt", "ein-neuer-token");
+        write_file(file("token.txt"), "ein-neuer-token");
         return pauses.size() < 2;
-    });
+    };
 
-    service::update_qrcodes();
+    service::update_qrcodes(settings_);
 
     EXPECT_EQ(lines(), (std::vector<std::string>{kStart, kDone, kStart, kDone}));
     EXPECT_EQ(pauses, (std::vector<std::chrono::seconds>{900s, 900s}));
     EXPECT_EQ(flag_in_pause, (std::vector<bool>{false, false}));
-    EXPECT_EQ(read_file("qrcodes.csv"), kHeader + row(first, "2024-04-01T00:00:00.000Z", "verwendet"));
-    EXPECT_EQ(read_file("andere.csv"), kHeader + row(second, "2024-04-02T00:00:00.000Z", "verwendet"));
+    EXPECT_EQ(read_file(file("qrcodes.csv")), kHeader + row(first, "2024-04-01T00:00:00.000Z", "verwendet"));
+    EXPECT_EQ(read_file(file("andere.csv")), kHeader + row(second, "2024-04-02T00:00:00.000Z", "verwendet"));
     const json log = server().requests();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[1]["path"], "/api/qr-codes/find-by-qrcode/" + second);
@@ -289,16 +289,16 @@ TEST_F(RefreshLoop, LoopKeepsAddressAndTokenButReadsThePathAnewEveryPass) {
 
 TEST_F(RefreshLoop, LockFailureAtTheReadEndsThePassBeforeAnyRequest) {
     const std::string before = kHeader + row(new_uuid());
-    write_file("qrcodes.csv", before);
-    lock_testing::fail_next_locks(1);
+    write_file(file("qrcodes.csv"), before);
+    file_lock::testing::fail_next_locks(1);
 
     pass();
 
     const auto printed = lines();
     ASSERT_EQ(printed.size(), 3u);
-    EXPECT_TRUE(starts_with(printed[1], kFileError + "Die Datei qrcodes.csv konnte nicht gesperrt werden"))
+    EXPECT_TRUE(starts_with(printed[1], kFileError + "Die Datei " + file("qrcodes.csv").string() + " konnte nicht gesperrt werden"))
         << printed[1];
-    EXPECT_EQ(read_file("qrcodes.csv"), before);
+    EXPECT_EQ(read_file(file("qrcodes.csv")), before);
     EXPECT_TRUE(server().requests().empty());
 }
 
@@ -306,11 +306,11 @@ TEST_F(RefreshLoop, LockFailureAtTheRewriteDropsTheFetchedStates) {
     const std::string used = new_uuid(), missing = new_uuid();
     server().add_code(used, "verwendet");
     const std::string before = kHeader + row(used) + row(missing);
-    write_file("qrcodes.csv", before);
+    write_file(file("qrcodes.csv"), before);
     // The failure line of the last code comes after the read and before the rewrite.
     std::vector<std::string> printed;
     const LineSink previous = set_line_sink([&](const std::string& line) {
-        if (starts_with(line, kLookupError)) lock_testing::fail_next_locks(1);
+        if (starts_with(line, kLookupError)) file_lock::testing::fail_next_locks(1);
         printed.push_back(line);
     });
     pass();
@@ -319,7 +319,7 @@ TEST_F(RefreshLoop, LockFailureAtTheRewriteDropsTheFetchedStates) {
     ASSERT_EQ(printed.size(), 4u);
     EXPECT_TRUE(starts_with(printed[1], kLookupError + missing)) << printed[1];
     EXPECT_TRUE(starts_with(printed[2], kFileError)) << printed[2];
-    EXPECT_EQ(read_file("qrcodes.csv"), before);
+    EXPECT_EQ(read_file(file("qrcodes.csv")), before);
 }
 
 TEST_F(RefreshLoop, LookUpBeyondTheTimeLimitCountsAsAFailedLookUp) {
@@ -327,15 +327,15 @@ TEST_F(RefreshLoop, LookUpBeyondTheTimeLimitCountsAsAFailedLookUp) {
     server().add_code(slow, "verwendet");
     server().add_code(used, "verwendet", "", "2024-05-01T00:00:00.000Z");
     server().add_fault({{"match", slow}, {"delay_ms", 2000}, {"times", 1}});
-    write_file("qrcodes.csv", kHeader + row(slow) + row(used));
-    service::set_request_timeout(300ms);
+    write_file(file("qrcodes.csv"), kHeader + row(slow) + row(used));
+    settings_.request_timeout = 300ms;
 
     pass();
 
     const auto printed = lines();
     ASSERT_EQ(printed.size(), 3u);
     EXPECT_TRUE(starts_with(printed[1], kLookupError + slow + ": Zeitlimit")) << printed[1];
-    EXPECT_EQ(read_file("qrcodes.csv"),
+    EXPECT_EQ(read_file(file("qrcodes.csv")),
               kHeader + row(slow) + row(used, "2024-05-01T00:00:00.000Z", "verwendet"));
 }
 
@@ -345,12 +345,12 @@ TEST_F(RefreshLoop, RowAppendedByAnotherProcessDuringThePassSurvivesTheRewrite) 
     server().add_code(valid);
     // The first look-up is held by the server while the other process appends.
     server().add_fault({{"match", used}, {"delay_ms", 1000}, {"times", 1}});
-    write_file("qrcodes.csv", kHeader + row(used) + row(valid));
+    write_file(file("qrcodes.csv"), kHeader + row(used) + row(valid));
 
     std::thread refresh([&] { pass(); });
     const bool asked = wait_until([&] { return !server().requests().empty(); });
     const bool flag_during_pass = service::is_updating;
-    const int appender = asked ? run_helper("qr_appender", {(dir() / "qrcodes.csv").string(), appended, "owner-2",
+    const int appender = asked ? run_helper("qr_appender", {file("qrcodes.csv").string(), appended, "owner-2",
                                                             "2024-06-02T00:00:00.000Z", qr_codes::kNoUseDate,
                                                             qr_codes::kValidStatus})
                                : -1;
@@ -362,7 +362,7 @@ TEST_F(RefreshLoop, RowAppendedByAnotherProcessDuringThePassSurvivesTheRewrite) 
     EXPECT_EQ(appender, 0);
     ASSERT_TRUE(appended_during_look_ups) << "the append came too late to test anything";
     EXPECT_EQ(lines(), (std::vector<std::string>{kStart, kDone}));
-    EXPECT_EQ(read_file("qrcodes.csv"), kHeader + row(used, "2024-06-01T00:00:00.000Z", "verwendet") + row(valid) +
+    EXPECT_EQ(read_file(file("qrcodes.csv")), kHeader + row(used, "2024-06-01T00:00:00.000Z", "verwendet") + row(valid) +
                                             appended + ";owner-2;2024-06-02T00:00:00.000Z;" +
                                             qr_codes::kNoUseDate + ";" + qr_codes::kValidStatus + "\r\n");
     EXPECT_FALSE(service::is_updating);
@@ -375,7 +375,7 @@ TEST_F(RefreshLoop, ShutdownWaitsForAWriteInProgressAndKeepsLaterOnesFromStartin
     const std::string after = kHeader + row(used, "2024-07-01T00:00:00.000Z", "verwendet");
 
     // A write held inside the gate: shutdown cannot take the gate until it has finished.
-    write_file("qrcodes.csv", before);
+    write_file(file("qrcodes.csv"), before);
     std::promise<void> entered, release;
     std::shared_future<void> released = release.get_future().share();
     qr_codes::testing::set_before_write([&] {
@@ -392,10 +392,10 @@ TEST_F(RefreshLoop, ShutdownWaitsForAWriteInProgressAndKeepsLaterOnesFromStartin
     EXPECT_FALSE(taken_while_writing);
     EXPECT_TRUE(taken_after_write);
     qr_codes::testing::set_before_write({});
-    EXPECT_EQ(read_file("qrcodes.csv"), after);
+    EXPECT_EQ(read_file(file("qrcodes.csv")), after);
 
     // After shutdown has begun, a pass still asks the server but never truncates the file.
-    write_file("qrcodes.csv", before);
+    write_file(file("qrcodes.csv"), before);
     server().clear_requests();
     std::atomic<bool> finished{false};
     std::thread late([&] {
@@ -404,13 +404,13 @@ TEST_F(RefreshLoop, ShutdownWaitsForAWriteInProgressAndKeepsLaterOnesFromStartin
     });
     const bool asked = wait_until([&] { return !server().requests().empty(); });
     std::this_thread::sleep_for(300ms);
-    const bool blocked = !finished && read_file("qrcodes.csv") == before;
+    const bool blocked = !finished && read_file(file("qrcodes.csv")) == before;
     qr_codes::testing::reopen_rewrites();
     late.join();
 
     EXPECT_TRUE(asked);
     EXPECT_TRUE(blocked);
-    EXPECT_EQ(read_file("qrcodes.csv"), after);
+    EXPECT_EQ(read_file(file("qrcodes.csv")), after);
 }
 
 }  // namespace

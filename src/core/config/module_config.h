@@ -15,12 +15,12 @@ struct Config {
     std::string url;
     Proxies proxies;
 };
-Config read_config(const std::filesystem::path& file = kConfigFile);
+Config read_config(const std::filesystem::path& file);
 }  // namespace main
 
 namespace maingpt {
 // (path_database, path_qrcodes)
-std::pair<std::string, std::string> read_config(const std::filesystem::path& file = kConfigFile);
+std::pair<std::string, std::string> read_config(const std::filesystem::path& file);
 }  // namespace maingpt
 
 namespace service {
@@ -30,13 +30,13 @@ struct Config {
     std::string path_database;
     std::string path_qrcodes;
 };
-Config read_config(const std::filesystem::path& file = kConfigFile);
+Config read_config(const std::filesystem::path& file);
 }  // namespace service
 
 namespace statistik {
 // The same four values as the refresh loop's; only path_qrcodes is used by the statistics.
 using Config = service::Config;
-Config read_config(const std::filesystem::path& file = kConfigFile);
+Config read_config(const std::filesystem::path& file);
 }  // namespace statistik
 
 namespace datensatz {
@@ -47,7 +47,7 @@ struct Config : service::Config {
     std::string lastname;
     std::string telephone;
 };
-Config read_config(const std::filesystem::path& file = kConfigFile);
+Config read_config(const std::filesystem::path& file);
 }  // namespace datensatz
 
 }  // namespace velmora

@@ -8,15 +8,15 @@
 
 namespace velmora::manual_refresh {
 
-void manual_update_qrcodes(const Callbacks& callbacks, std::chrono::milliseconds timeout) {
+void manual_update_qrcodes(const AppFiles& files, const Callbacks& callbacks, std::chrono::milliseconds timeout) {
     try {
         print_line("Manuelle Aktualisierung der qrcodes.csv...");
-        const std::string token = read_required_token();
+        const std::string token = read_required_token(files.token);
         if (token.empty()) {
             print_line("Kein Token vorhanden, kann keine API-Anfragen durchführen.");
             return;
         }
-        const datensatz::Config config = datensatz::read_config();
+        const datensatz::Config config = datensatz::read_config(files.config);
         const refresh::PassSettings settings{config.url, config.proxies, token, timeout};
         try {
             refresh::run_refresh_pass(config.path_qrcodes, settings, callbacks.lookup_failed);

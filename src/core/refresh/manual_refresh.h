@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "core/config/app_files.h"
 #include "core/server/http_client.h"
 #include "core/refresh/refresh_pass.h"
 
@@ -21,6 +22,6 @@ struct Callbacks {
 };
 
 // Never throws: every failure ends in a printed line and one of the callbacks.
-void manual_update_qrcodes(const Callbacks& callbacks, std::chrono::milliseconds timeout = kRequestTimeout);
+void manual_update_qrcodes(const AppFiles& files, const Callbacks& callbacks, std::chrono::milliseconds timeout);
 
 }  // namespace velmora::manual_refresh

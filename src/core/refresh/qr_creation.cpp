@@ -9,10 +9,11 @@
 
 namespace velmora::qr_creation {
 
-Result create_qr_code(const std::optional<std::string>& owner, std::chrono::milliseconds timeout) {
-    const std::string token = read_required_token();
+Result create_qr_code(const AppFiles& files, const std::optional<std::string>& owner,
+                      std::chrono::milliseconds timeout) {
+    const std::string token = read_required_token(files.token);
     const std::string code_uuid = new_uuid();
-    const datensatz::Config config = datensatz::read_config();
+    const datensatz::Config config = datensatz::read_config(files.config);
 
     HttpClient client(config.proxies, timeout);
     qr::CreationAnswer answer;

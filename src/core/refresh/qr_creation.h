@@ -2,11 +2,12 @@
 // "QR-Code erstellen": registers a new code for a person on the server and appends its row
 // (code, owner, createdAt, "kein Aktualisierungsdatum", "gültig") to the QR codes file.
 //
-//   switch (qr_creation::create_qr_code(owner)) { ... }   // prints its own lines
+//   switch (qr_creation::create_qr_code(files, owner, timeout)) { ... }   // prints its own lines
 #include <chrono>
 #include <optional>
 #include <string>
 
+#include "core/config/app_files.h"
 #include "core/server/http_client.h"
 
 namespace velmora::qr_creation {
@@ -22,7 +23,7 @@ enum class Result {
 // qr::CreationRefused (status 200 whose answer is no JSON); nothing is written then. A
 // LockException at the append goes to the caller too: the code then stays registered on the
 // server without a row.
-Result create_qr_code(const std::optional<std::string>& owner,
-                      std::chrono::milliseconds timeout = kRequestTimeout);
+Result create_qr_code(const AppFiles& files, const std::optional<std::string>& owner,
+                      std::chrono::milliseconds timeout);
 
 }  // namespace velmora::qr_creation

@@ -26,9 +26,9 @@ using fd_io::sync_to_disk;
 using fd_io::write_all_at;
 
 std::atomic<int> failing_locks{0};
-std::atomic<void (*)(lock_testing::RewriteStep)> rewrite_hook{nullptr};
+std::atomic<void (*)(file_lock::testing::RewriteStep)> rewrite_hook{nullptr};
 
-void reached(lock_testing::RewriteStep step) {
+void reached(file_lock::testing::RewriteStep step) {
     if (auto* hook = rewrite_hook.load()) hook(step);
 }
 
@@ -165,9 +165,9 @@ bool LockedFile::overwrite(std::string_view content, int& error) {
         error = errno;
         return false;
     }
-    reached(lock_testing::RewriteStep::Emptied);
+    reached(file_lock::testing::RewriteStep::Emptied);
     if (!write_all_at(fd_, content, 0, error)) return false;
-    reached(lock_testing::RewriteStep::Written);
+    reached(file_lock::testing::RewriteStep::Written);
     return sync_to_disk(fd_, error);
 }
 
@@ -182,7 +182,7 @@ void LockedFile::replace_all(std::string_view content, std::string_view previous
         print_line("Keine Sicherungskopie neben " + path_.string() +
                    " möglich (keine Schreibberechtigung im Ordner); die Datei wird ohne sie neu geschrieben.");
     }
-    reached(lock_testing::RewriteStep::JournalOnDisk);
+    reached(file_lock::testing::RewriteStep::JournalOnDisk);
     int error = 0;
     if (!overwrite(content, error)) {
         // The new content did not fit (a full disk, say): the old one goes back. Only when that
@@ -199,7 +199,7 @@ void LockedFile::replace_all(std::string_view content, std::string_view previous
         }
         throw_io_error(path_, "geschrieben", error);
     }
-    reached(lock_testing::RewriteStep::OnDisk);
+    reached(file_lock::testing::RewriteStep::OnDisk);
     if (!journaled) return;
     try {
         rewrite_journal::remove(path_);
@@ -272,9 +272,9 @@ void LockedFile::append(std::string_view content) {
     if (!sync_to_disk(fd_, error)) throw_io_error(path_, "auf den Datenträger geschrieben", error);
 }
 
-namespace lock_testing {
+namespace file_lock::testing {
 void fail_next_locks(int count) { failing_locks.store(count < 0 ? 0 : count); }
 void set_rewrite_hook(void (*hook)(RewriteStep)) { rewrite_hook.store(hook); }
-}  // namespace lock_testing
+}  // namespace file_lock::testing
 
 }  // namespace velmora

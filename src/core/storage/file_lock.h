@@ -60,7 +60,7 @@ private:
     bool writable_ = false;
 };
 
-namespace lock_testing {
+namespace file_lock::testing {
 // Makes the next `count` lock calls of this process fail with LockException.
 void fail_next_locks(int count = 1);
 
@@ -68,6 +68,6 @@ void fail_next_locks(int count = 1);
 enum class RewriteStep { JournalOnDisk, Emptied, Written, OnDisk };
 // Called at each step of every rewrite of this process; nullptr for none.
 void set_rewrite_hook(void (*hook)(RewriteStep));
-}  // namespace lock_testing
+}  // namespace file_lock::testing
 
 }  // namespace velmora

@@ -17,7 +17,7 @@ namespace {
 // Start-up needs these; a missing one stops it before any window is shown.
 void check_required_settings() {
     const IniFile ini = IniFile::read(kConfigFile);
-    service::read_config();
+    service::read_config(kConfigFile);
     if (!ini.has_section("USER")) throw ConfigError("config.ini: Abschnitt [USER] fehlt.");
 }
 
@@ -46,7 +46,7 @@ int run_application(int argc, char** argv) {
         load_startup_config();
         register_certificate_fonts();
         check_required_settings();
-        LoginApp login_app;
+        LoginApp login_app(LoginApp::Settings{});
         login_app.run();
         status = qt_app.exec();
     } catch (const std::exception& e) {

@@ -6,11 +6,15 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include <utility>
+
 #include "core/storage/file_error.h"
 #include "core/text/print_line.h"
 #include "core/server/sign_in.h"
 #include "core/text/text_form.h"
+#include "core/config/app_files.h"
 #include "core/config/token_file.h"
+#include "core/refresh/refresh_loop.h"
 #include "gui/detail/datensatz_screen.h"
 #include "gui/login/login_screen.h"
 #include "gui/login/settings_dialog.h"
@@ -29,7 +33,12 @@ LoginApp* running_app = nullptr;
 
 LoginApp* app() { return running_app; }
 
-LoginApp::LoginApp() {
+LoginApp::LoginApp(Settings settings) : settings_(std::move(settings)) {
+    if (!settings_.refresh_thread) {
+        settings_.refresh_thread = [] {
+            service::update_qrcodes(service::LoopSettings{.files = working_directory_files()});
+        };
+    }
     running_app = this;
     window_ = new QMainWindow();
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -60,7 +69,7 @@ SharedScreenManager* LoginApp::build() {
     window_->setCentralWidget(sm);
     sm->add_widget(login_screen);
 
-    main_screen = new MainScreen();
+    main_screen = new MainScreen(settings_.refresh_thread);
     main_screen->set_name("main_screen");
     sm->add_widget(main_screen);
 
@@ -68,7 +77,7 @@ SharedScreenManager* LoginApp::build() {
     statistik_screen->set_name("statistik_screen");
     sm->add_widget(statistik_screen);
 
-    datensatz_screen = new DatensatzScreen();
+    datensatz_screen = new DatensatzScreen(service::is_updating);
     datensatz_screen->set_name("datensatz_screen");
     sm->add_widget(datensatz_screen);
 
@@ -121,7 +130,7 @@ bool LoginApp::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void LoginApp::reload_config() {
-    const auto config = velmora::main::read_config();
+    const auto config = velmora::main::read_config(kConfigFile);
     api_url = config.url;
     proxies = config.proxies;
 }
@@ -136,7 +145,7 @@ void LoginApp::login(const QString& username, const QString& password) {
         show_snackbar(window_, qs(e.what()));
         return;
     }
-    const SignInOutcome outcome = sign_in(api_url, proxies, ss(username), ss(password), request_timeout);
+    const SignInOutcome outcome = sign_in(api_url, proxies, ss(username), ss(password), settings_.request_timeout);
     switch (outcome.kind) {
         case SignInOutcome::Kind::Refused:
             print_line("Error: Received status code " + std::to_string(outcome.status));
@@ -191,7 +200,7 @@ bool LoginApp::load_remember_status() const {
     return ini.get_bool("USER", "remember");
 }
 
-void LoginApp::save_token_to_file(const std::string& token) { write_token_file(token); }
+void LoginApp::save_token_to_file(const std::string& token) { write_token_file(token, kTokenFile); }
 
 void LoginApp::open_settings_popup() {
     try {

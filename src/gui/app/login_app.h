@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
 #include "core/server/http_client.h"
 #include "core/config/module_config.h"
@@ -23,7 +24,13 @@ class SettingsDialog;
 class LoginApp : public QObject {
     Q_OBJECT
 public:
-    LoginApp();
+    struct Settings {
+        // The sign-in request's time limit.
+        std::chrono::milliseconds request_timeout = kRequestTimeout;
+        // What the refresh thread runs; empty: the refresh loop on the working directory's files.
+        std::function<void()> refresh_thread{};
+    };
+    explicit LoginApp(Settings settings);
     ~LoginApp() override;
 
     // Builds the screens (login_screen current) and returns the root widget.
@@ -55,13 +62,12 @@ public:
     // What reload_config read last.
     std::string api_url;
     Proxies proxies;
-    // Time limit of the sign-in request (tests shorten it).
-    std::chrono::milliseconds request_timeout = kRequestTimeout;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    Settings settings_;
     QMainWindow* window_ = nullptr;
 };
 

@@ -6,7 +6,7 @@
 #include "core/config/module_config.h"
 #include "core/text/print_line.h"
 #include "core/refresh/qr_creation.h"
-#include "core/refresh/refresh_loop.h"
+#include "core/config/app_files.h"
 #include "gui/detail/certificate_actions.h"
 #include "gui/detail/datensatz_screen.h"
 #include "gui/detail/detail_dialogs.h"
@@ -28,7 +28,7 @@ CertificateActions& DatensatzScreen::certificates() {
             },
             [this] { return details_dict_; },
             [] {
-                const datensatz::Config config = datensatz::read_config();
+                const datensatz::Config config = datensatz::read_config(kConfigFile);
                 return std::pair{config.firstname, config.lastname};
             }};
         certificates_ = std::make_unique<CertificateActions>(this, std::move(sources));
@@ -43,7 +43,8 @@ void DatensatzScreen::create_qr_code() {
     {
         BusyCursor busy;
         try {
-            result = qr_creation::create_qr_code(get_selected_owner_uuid());
+            result = qr_creation::create_qr_code(working_directory_files(), get_selected_owner_uuid(),
+                                                 kRequestTimeout);
         } catch (const LockException&) {
             // The code is registered on the server but has no row in the file.
             qr_rv_->show_retry_dialog(QStringLiteral("load_qr_data"));
@@ -60,7 +61,7 @@ void DatensatzScreen::create_qr_code() {
 }
 
 void DatensatzScreen::refresh_qr_status() {
-    if (!service::is_updating) {
+    if (!refresh_running_) {
         print_line("Manuelle Aktualisierung der qrcodes.csv...");
         manual_update_qrcodes();
         print_line("Manuelle Aktualisierung abgeschlossen.");
@@ -81,7 +82,7 @@ void DatensatzScreen::manual_update_qrcodes() {
     callbacks.failed = [this](const std::string& message) {
         show_detail_error_dialog(this, qs(message), "refresh_failure_dialog");
     };
-    manual_refresh::manual_update_qrcodes(callbacks);
+    manual_refresh::manual_update_qrcodes(working_directory_files(), callbacks, kRequestTimeout);
 }
 
 }  // namespace velmora::gui

@@ -42,7 +42,8 @@ QLabel* grid_label(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-DatensatzScreen::DatensatzScreen(QWidget* parent) : ResizableScreen(parent) {
+DatensatzScreen::DatensatzScreen(const std::atomic<bool>& refresh_running, QWidget* parent)
+    : ResizableScreen(parent), refresh_running_(refresh_running) {
     set_name(QStringLiteral("datensatz_screen"));
     setObjectName("datensatz_screen");
 
@@ -234,7 +235,7 @@ void DatensatzScreen::save_details() {
     {
         BusyCursor busy;
         try {
-            const std::string path = datensatz::read_config().path_database;
+            const std::string path = datensatz::read_config(kConfigFile).path_database;
             person_records::update_fields(path, selected_owner_uuid_.value_or(""), changes);
         } catch (const LockException&) {
             qr_rv_->show_retry_dialog(QStringLiteral("load_qr_data"));

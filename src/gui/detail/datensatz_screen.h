@@ -4,6 +4,7 @@
 //
 //   details->update_details(record);          // grid in display mode, list of that owner
 //   shared_sm().set_current("datensatz_screen");
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,7 +30,9 @@ class RoundIconButton;
 class DatensatzScreen : public ResizableScreen {
     Q_OBJECT
 public:
-    explicit DatensatzScreen(QWidget* parent = nullptr);
+    // `refresh_running` is raised while a pass of the refresh loop runs: the manual refresh then
+    // waits for the next time.
+    explicit DatensatzScreen(const std::atomic<bool>& refresh_running, QWidget* parent = nullptr);
     ~DatensatzScreen() override;
 
     void on_enter() override;
@@ -71,6 +74,7 @@ private:
     QWidget* build_button_bar();
     void clear_grid();
 
+    const std::atomic<bool>& refresh_running_;
     std::optional<std::string> selected_owner_uuid_;
     RecordMapping details_dict_;
     bool edit_mode_ = false;

@@ -50,7 +50,7 @@ void QRRecycleView::set_owner_uuid(std::optional<std::string> owner) {
 void QRRecycleView::load_qr_data() {
     qr_rows::OwnerLoad load;
     try {
-        const std::string path = datensatz::read_config().path_qrcodes;
+        const std::string path = datensatz::read_config(kConfigFile).path_qrcodes;
         load = qr_rows::load_owner_rows(path, owner_uuid_);
         if (load.headers.empty()) {
             throw FileError("Die QR-Code-Datei " + path + " ist leer: die Kopfzeile fehlt.");

@@ -42,7 +42,7 @@ void AddEntryPopup::save_entry() {
     last_entry_ = new_entry;
 
     try {
-        const std::string path = maingpt::read_config().first;
+        const std::string path = maingpt::read_config(kConfigFile).first;
         person_records::append(path, new_entry);
     } catch (const LockException&) {
         show_retry_dialog();

@@ -2,6 +2,7 @@
 
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -11,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include "core/text/print_line.h"
-#include "core/refresh/refresh_loop.h"
 #include "gui/overview/add_entry_popup.h"
 #include "gui/overview/rv.h"
 #include "gui/navigation/shared_screen_manager.h"
@@ -21,13 +21,13 @@
 namespace velmora::gui {
 
 bool MainScreen::update_thread_started = false;
-std::function<void()> MainScreen::update_thread_target = [] { service::update_qrcodes(); };
 
 int MainScreen::search_bar_height() {
     return QSysInfo::kernelType() == QStringLiteral("darwin") ? 110 : 60;
 }
 
-MainScreen::MainScreen(QWidget* parent) : ResizableScreen(parent) {
+MainScreen::MainScreen(std::function<void()> refresh_thread, QWidget* parent)
+    : ResizableScreen(parent), refresh_thread_(std::move(refresh_thread)) {
     set_name(QStringLiteral("main_screen"));
     setObjectName("main_screen");
 
@@ -87,7 +87,7 @@ void MainScreen::start_update_thread() {
     print_line("Starte Thread...");
     try {
         // Detached: the process may end while the loop sleeps or waits for the server.
-        std::thread(update_thread_target ? update_thread_target : [] {}).detach();
+        std::thread(refresh_thread_ ? refresh_thread_ : [] {}).detach();
     } catch (const std::system_error& error) {
         print_line(std::string("Thread konnte nicht gestartet werden: ") + error.what());
         show_snackbar(window(), QStringLiteral(

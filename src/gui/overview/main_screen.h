@@ -18,7 +18,8 @@ class Sidebar;
 class MainScreen : public ResizableScreen {
     Q_OBJECT
 public:
-    explicit MainScreen(QWidget* parent = nullptr);
+    // `refresh_thread` is what the refresh thread runs (the refresh loop in the application).
+    explicit MainScreen(std::function<void()> refresh_thread, QWidget* parent = nullptr);
 
     void on_enter() override;
     void start_update_thread();
@@ -32,13 +33,12 @@ public:
 
     // One per process: true once the refresh thread has been started.
     static bool update_thread_started;
-    // What the refresh thread runs; the refresh loop unless a test replaces it.
-    static std::function<void()> update_thread_target;
 
     // The search bar's height: 110 where the kernel is Darwin, else 60.
     static int search_bar_height();
 
 private:
+    std::function<void()> refresh_thread_;
     Sidebar* sidebar_;
     QBoxLayout* full_layout_;
     QBoxLayout* main_layout_;

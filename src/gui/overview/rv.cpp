@@ -62,7 +62,7 @@ void RV::load_csv_data() {
     search_ = RecordSearch();
     PersonTable table;
     try {
-        const std::string path = maingpt::read_config().first;
+        const std::string path = maingpt::read_config(kConfigFile).first;
         table = person_records::load(path);
         if (table.headers.empty()) {
             throw FileError("Die Personendatei " + path + " ist leer: die Kopfzeile fehlt.");
@@ -119,7 +119,7 @@ void RV::filter_table() {
 
 void RV::save_to_csv(const csv::Row& updated_entry) {
     try {
-        const std::string path = maingpt::read_config().first;
+        const std::string path = maingpt::read_config(kConfigFile).first;
         person_records::replace_record(path, updated_entry);
     } catch (const LockException&) {
         show_retry_dialog([this, updated_entry] { save_to_csv(updated_entry); });

@@ -64,7 +64,7 @@ void RV::open_menu_at(const QModelIndex& index, const QPoint& pos) {
 }
 
 RecordMapping RV::look_up_record(const std::string& uuid) const {
-    const std::string path = maingpt::read_config().first;
+    const std::string path = maingpt::read_config(kConfigFile).first;
     return person_records::find_record(path, uuid, [](const RecordMapping& row) {
         print_line("Current Row: " + mapping_form(row));
     });

@@ -58,7 +58,7 @@ StatistikScreen::StatistikScreen(QWidget* parent) : ResizableScreen(parent) {
 }
 
 statistik::QrData StatistikScreen::load_qr_data() {
-    return statistik::load_qr_data(statistik::read_config().path_qrcodes);
+    return statistik::load_qr_data(statistik::read_config(kConfigFile).path_qrcodes);
 }
 
 void StatistikScreen::build_table() {

@@ -31,7 +31,7 @@ const std::string kCarla = "u-carla;Frau;Carla;Öztürk;\"Haus \"\"Linde\"\"\";7
 class PersonRecordsTest : public ::testing::Test {
 protected:
     void SetUp() override { write_file(file, kHeader + kAnna + kBernd + kCarla); }
-    void TearDown() override { lock_testing::fail_next_locks(0); }
+    void TearDown() override { file_lock::testing::fail_next_locks(0); }
 
     TempDir dir;
     std::filesystem::path file = dir / "personen.csv";
@@ -177,7 +177,7 @@ class PersonRecordsLockFailure : public PersonRecordsTest,
 
 TEST_P(PersonRecordsLockFailure, ThrowsAndLeavesTheFileAsItWas) {
     const std::string before = read_file(file);
-    lock_testing::fail_next_locks(1);
+    file_lock::testing::fail_next_locks(1);
     EXPECT_THROW(GetParam().run(file), LockException);
     EXPECT_EQ(read_file(file), before);
     GetParam().run(file);  // the retry goes through

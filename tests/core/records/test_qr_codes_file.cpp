@@ -109,11 +109,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(QrCodesFile, LockFailureLeavesTheFileAsItWas) {
     velmora::testing::write_file(file, kHeader + kRowB);
-    lock_testing::fail_next_locks(1);
+    file_lock::testing::fail_next_locks(1);
     EXPECT_THROW(qr_codes::rewrite_states(file, kBUsed), LockException);
-    lock_testing::fail_next_locks(1);
+    file_lock::testing::fail_next_locks(1);
     EXPECT_THROW(qr_codes::load(file), LockException);
-    lock_testing::fail_next_locks(1);
+    file_lock::testing::fail_next_locks(1);
     EXPECT_THROW(qr_codes::append(file, {"c3", "p", "t", "u", "s"}), LockException);
     EXPECT_EQ(velmora::testing::read_file(file), kHeader + kRowB);
 }

@@ -114,7 +114,7 @@ TEST(UsageStatistics, AFileThatIsThereButCannotBeReadOrLockedIsReported) {
     EXPECT_FALSE(printed.contains("qrcodes.csv not found."));
 
     write_file(dir / "other.csv", kHeader + row("2024-03-05T09:00:00.0Z"));
-    lock_testing::fail_next_locks(1);
+    file_lock::testing::fail_next_locks(1);
     EXPECT_THROW(statistik::load_qr_data(dir / "other.csv"), LockException);
 }
 

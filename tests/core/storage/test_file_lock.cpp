@@ -46,7 +46,7 @@ int wait_for_child(pid_t pid, std::chrono::seconds limit) {
 
 class LockedFileTest : public ::testing::Test {
 protected:
-    void TearDown() override { lock_testing::fail_next_locks(0); }
+    void TearDown() override { file_lock::testing::fail_next_locks(0); }
     TempDir dir;
     std::filesystem::path file = dir / "personen.csv";
 };
@@ -86,7 +86,7 @@ TEST_F(LockedFileTest, SecondProcessWaitsUntilTheLockIsReleased) {
 
 TEST_F(LockedFileTest, FailedLockThrowsAndCountsDown) {
     write_file(file, "UUID\r\n");
-    lock_testing::fail_next_locks(2);
+    file_lock::testing::fail_next_locks(2);
     EXPECT_THROW(LockedFile(file, LockedFile::Mode::Read), LockException);
     try {
         LockedFile f(file, LockedFile::Mode::ReadWrite);

@@ -174,10 +174,10 @@ TEST(Replay, FileAlreadyCompleteIsNotWrittenAgain) {
 }
 
 // What a crash would find at each step of a rewrite, seen from inside the process.
-std::vector<std::pair<lock_testing::RewriteStep, std::optional<std::string>>> seen;
+std::vector<std::pair<file_lock::testing::RewriteStep, std::optional<std::string>>> seen;
 std::filesystem::path watched;
 
-void note_step(lock_testing::RewriteStep step) {
+void note_step(file_lock::testing::RewriteStep step) {
     const auto j = journal::path_for(watched);
     std::optional<std::string> content;
     if (std::filesystem::exists(j)) {
@@ -192,13 +192,13 @@ TEST(RewriteJournal, HoldsTheNewContentFromBeforeEmptyingUntilTheWriteIsOnDisk) 
     watched = dir / "personen.csv";
     write_file(watched, kPersons);
     seen.clear();
-    lock_testing::set_rewrite_hook(&note_step);
+    file_lock::testing::set_rewrite_hook(&note_step);
     pr::update_fields(watched, "u-anna", {{"Ort", "Altdorf"}});
-    lock_testing::set_rewrite_hook(nullptr);
+    file_lock::testing::set_rewrite_hook(nullptr);
 
     const std::string expected = read_file(watched);
     EXPECT_THAT(expected, HasSubstr("Lindenweg;3;Altdorf"));
-    using Step = lock_testing::RewriteStep;
+    using Step = file_lock::testing::RewriteStep;
     ASSERT_EQ(seen.size(), 4u);
     const Step order[] = {Step::JournalOnDisk, Step::Emptied, Step::Written, Step::OnDisk};
     for (std::size_t i = 0; i < seen.size(); ++i) {
@@ -215,14 +215,14 @@ TEST(RewriteJournal, HasTheFilesPermissions) {
     ::chmod(watched.c_str(), 0640);
     seen.clear();
     static mode_t journal_mode = 0;
-    lock_testing::set_rewrite_hook([](lock_testing::RewriteStep step) {
+    file_lock::testing::set_rewrite_hook([](file_lock::testing::RewriteStep step) {
         struct stat info {};
-        if (step == lock_testing::RewriteStep::Emptied && ::stat(journal::path_for(watched).c_str(), &info) == 0) {
+        if (step == file_lock::testing::RewriteStep::Emptied && ::stat(journal::path_for(watched).c_str(), &info) == 0) {
             journal_mode = info.st_mode & 0777;
         }
     });
     pr::update_fields(watched, "u-anna", {{"Ort", "Altdorf"}});
-    lock_testing::set_rewrite_hook(nullptr);
+    file_lock::testing::set_rewrite_hook(nullptr);
     EXPECT_EQ(journal_mode, 0640u);
 }
 

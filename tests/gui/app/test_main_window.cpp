@@ -64,7 +64,6 @@ QStringList cut_parts(QWidget* screen) {
 int report_window(int argc, char** argv) {
     QApplication qt(argc, argv);
     load_startup_config();
-    MainScreen::update_thread_target = [] {};
     bool maximised_at_build = false;
     LoginApp* running = nullptr;
     QObject::connect(&shared_sm(), &SharedScreenManager::entered, [&](const QString& name) {
@@ -72,7 +71,7 @@ int report_window(int argc, char** argv) {
             maximised_at_build = running->window()->windowState().testFlag(Qt::WindowMaximized);
         }
     });
-    LoginApp app;
+    LoginApp app({.refresh_thread = [] {}});
     running = &app;
     app.run();
     QMainWindow* window = app.window();

@@ -81,7 +81,7 @@ private slots:
             rows.push_back({code_n(n), person[0], "2024-03-01T09:15:42.123Z", "kein Aktualisierungsdatum", "gültig"});
         }
         vt::write_file(dir_->qrcodes_path(), csv::format(rows));
-        screen_ = new DatensatzScreen;
+        screen_ = new DatensatzScreen(kRefreshLoopIdle);
         screen_->resize(1400, 800);
         screen_->show();
         QVERIFY(QTest::qWaitForWindowExposed(screen_));

@@ -73,7 +73,7 @@ private slots:
     void init() {
         dir_->write_config(WorkDir::default_config());
         dir_->write_persons(sample_persons());
-        screen_ = new DatensatzScreen;
+        screen_ = new DatensatzScreen(kRefreshLoopIdle);
         screen_->resize(1400, 800);
         screen_->show();
         QVERIFY(QTest::qWaitForWindowExposed(screen_));
@@ -82,13 +82,13 @@ private slots:
 
     void cleanup() {
         close_all_windows();
-        lock_testing::fail_next_locks(0);
+        file_lock::testing::fail_next_locks(0);
         delete screen_;
         screen_ = nullptr;
     }
 
     void constructed_screen_keeps_its_name_and_button_bar() {
-        DatensatzScreen other;
+        DatensatzScreen other(kRefreshLoopIdle);
         QCOMPARE(other.name(), QString("datensatz_screen"));
         QCOMPARE(other.get_selected_owner_uuid(), std::nullopt);
         QCOMPARE(other.qr_rv()->qr_model()->rowCount(), 0);
@@ -201,7 +201,7 @@ private slots:
         const std::string before = dir_->persons_bytes();
         screen_->edit_data();
         field(*screen_, "Ort")->setText("Anderswo");
-        lock_testing::fail_next_locks(1);
+        file_lock::testing::fail_next_locks(1);
         testing::CapturedLines lines;
         screen_->save_details();
         QWidget* dialog = wait_for_window("detail_file_locked_dialog");
@@ -299,7 +299,7 @@ private slots:
         main->set_name("main_screen");
         sm.add_widget(main);
         screen_->setParent(nullptr);
-        auto* details = new DatensatzScreen;
+        auto* details = new DatensatzScreen(kRefreshLoopIdle);
         sm.add_widget(details);
         sm.resize(1000, 700);
         sm.show();

@@ -100,7 +100,7 @@ private slots:
         write_codes(*dir_, {});
         server_->clear_faults();
         server_->clear_requests();
-        screen_ = new DatensatzScreen;
+        screen_ = new DatensatzScreen(loop_running_);
         screen_->resize(1400, 700);
         screen_->show();
         QVERIFY(QTest::qWaitForWindowExposed(screen_));
@@ -108,8 +108,8 @@ private slots:
 
     void cleanup() {
         close_all_windows();
-        lock_testing::fail_next_locks(0);
-        service::is_updating = false;
+        file_lock::testing::fail_next_locks(0);
+        loop_running_ = false;
         delete screen_;
         screen_ = nullptr;
     }
@@ -224,14 +224,14 @@ private slots:
         write_codes(*dir_, {code_row(code_n(1), kAnna)});
         QRRecycleView* rv = screen_->qr_rv();
         rv->set_owner_uuid(kAnna);
-        lock_testing::fail_next_locks(1);
+        file_lock::testing::fail_next_locks(1);
         rv->load_qr_data();
         QCOMPARE(rv->qr_model()->rowCount(), 0);  // as it was
         QWidget* first = wait_for_window("detail_file_locked_dialog");
         QVERIFY(first != nullptr);
 
         // Retry while still locked: a second dialog above the first.
-        lock_testing::fail_next_locks(1);
+        file_lock::testing::fail_next_locks(1);
         QVERIFY(click_button(first, "Erneut versuchen"));
         QTRY_COMPARE(visible_windows("detail_file_locked_dialog").size(), 2);
         QWidget* second = visible_windows("detail_file_locked_dialog").last() == first
@@ -250,7 +250,7 @@ private slots:
         write_codes(*dir_, {code_row(code_n(1), kAnna), code_row(code_n(2), kJuergen)});
         screen_->update_details({{"UUID", kAnna}});
         QCOMPARE(screen_->qr_rv()->qr_model()->rowCount(), 1);
-        lock_testing::fail_next_locks(1);
+        file_lock::testing::fail_next_locks(1);
         screen_->update_details({{"UUID", kJuergen}});
         QWidget* dialog = wait_for_window("detail_file_locked_dialog");
         QVERIFY(dialog != nullptr);
@@ -285,7 +285,7 @@ private slots:
         QCOMPARE(screen_->qr_rv()->get_uuid(0), std::optional<std::string>(code));
 
         // A lock failure at the append: the dialog, no row, the list reloaded all the same.
-        lock_testing::fail_next_locks(1);
+        file_lock::testing::fail_next_locks(1);
         screen_->create_qr_code();
         QVERIFY(wait_for_window("detail_file_locked_dialog") != nullptr);
         QCOMPARE(server_->codes().size(), before + 2);
@@ -331,14 +331,14 @@ private slots:
         write_codes(*dir_, {code_row(code_n(1), kAnna)});
         screen_->update_details({{"UUID", kAnna}});
         write_codes(*dir_, {code_row(code_n(1), kAnna), code_row(code_n(2), kAnna)});
-        service::is_updating = true;
+        loop_running_ = true;
         testing::CapturedLines lines;
         screen_->refresh_qr_status();
         QCOMPARE(lines.lines().front(), std::string("Regelmäßiges Update läuft, manuelle Aktualisierung übersprungen."));
         QVERIFY(server_->requests().empty());
         QCOMPARE(screen_->qr_rv()->qr_model()->rowCount(), 2);  // reloaded all the same
 
-        service::is_updating = false;
+        loop_running_ = false;
         std::filesystem::remove(dir_->path() / "token.txt");
         const std::string before = testing::read_file(dir_->qrcodes_path());
         screen_->refresh_qr_status();
@@ -355,6 +355,7 @@ private:
     }
 
     std::unique_ptr<WorkDir> dir_;
+    std::atomic<bool> loop_running_{false};
     std::unique_ptr<testing::StandinServer> server_;
     DatensatzScreen* screen_ = nullptr;
 };

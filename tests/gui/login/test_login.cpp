@@ -69,9 +69,8 @@ private slots:
         write_file("personen.csv", "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n");
         write_file("qrcodes.csv", "UUID;Besitzer;Erstellt;UseDate;Status\r\n");
         load_startup_config();
-        MainScreen::update_thread_target = [] {};
-        app_ = std::make_unique<LoginApp>();
-        app_->request_timeout = std::chrono::milliseconds(500);
+        app_ = std::make_unique<LoginApp>(
+            LoginApp::Settings{.request_timeout = std::chrono::milliseconds(500), .refresh_thread = [] {}});
         app_->run();
         QVERIFY(QTest::qWaitForWindowExposed(app_->window()));
     }

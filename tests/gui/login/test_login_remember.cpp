@@ -32,8 +32,7 @@ void write_working_dir(const std::string& url, const std::string& user_section) 
 int second_run(int argc, char** argv) {
     QApplication qt(argc, argv);
     load_startup_config();
-    MainScreen::update_thread_target = [] {};
-    LoginApp app;
+    LoginApp app({.refresh_thread = [] {}});
     app.run();
     QWidget* focus = app.window()->focusWidget();
     const QString report = app.login_screen->username_entry()->text() + "|" +
@@ -103,8 +102,7 @@ namespace {
 int first_run(int argc, char** argv) {
     QApplication qt(argc, argv);
     load_startup_config();
-    MainScreen::update_thread_target = [] {};
-    LoginApp app;
+    LoginApp app({.refresh_thread = [] {}});
     app.run();
     app.login_screen->username_entry()->setText(argv[2]);
     app.login_screen->password_entry()->setText(argv[3]);

@@ -41,13 +41,12 @@ class SidebarTest : public QObject {
 private slots:
     void initTestCase() {
         dir_ = std::make_unique<WorkDir>(sample_persons());
-        MainScreen::update_thread_target = [] {};
         auto* login = new Screen;
         login->set_name("login_screen");
-        main_ = new MainScreen;
+        main_ = new MainScreen([] {});
         statistik_ = new StatistikScreen;
         statistik_->set_name("statistik_screen");
-        auto* details = new DatensatzScreen;
+        auto* details = new DatensatzScreen(kRefreshLoopIdle);
         details->set_name("datensatz_screen");
         auto& sm = shared_sm();
         sm.add_widget(login);

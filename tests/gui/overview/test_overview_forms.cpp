@@ -151,7 +151,7 @@ private slots:
         const std::string before = dir_->persons_bytes();
         auto* popup = open_add_form();
         fill(popup, {"Herr", "Tom", "Riegel", "Sperrweg", "4", "Wendmar", "12345"});
-        lock_testing::fail_next_locks(1);
+        file_lock::testing::fail_next_locks(1);
         press_save(popup);
         QWidget* locked = wait_for_window("file_locked_dialog");
         QVERIFY(locked != nullptr);
@@ -233,7 +233,7 @@ private slots:
         const std::string before = dir_->persons_bytes();
         auto* popup = open_edit_form(0);
         popup->text_input("Ort")->setText("Neustadt");
-        lock_testing::fail_next_locks(1);
+        file_lock::testing::fail_next_locks(1);
         press_save(popup);
         QWidget* locked = wait_for_window("file_locked_dialog");
         QVERIFY(locked != nullptr);

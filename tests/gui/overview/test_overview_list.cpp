@@ -340,7 +340,7 @@ private slots:
 
     void load_lock_failure_offers_retry() {
         testing::CapturedLines lines;
-        lock_testing::fail_next_locks(1);
+        file_lock::testing::fail_next_locks(1);
         rv_->load_csv_data();
         QWidget* dialog = wait_for_window("file_locked_dialog");
         QVERIFY(dialog != nullptr);
@@ -358,7 +358,7 @@ private slots:
     }
 
     void load_lock_failure_cancel() {
-        lock_testing::fail_next_locks(1);
+        file_lock::testing::fail_next_locks(1);
         rv_->load_csv_data();
         QWidget* dialog = wait_for_window("file_locked_dialog");
         QVERIFY(click_button(dialog, "Abbrechen"));

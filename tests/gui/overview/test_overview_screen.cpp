@@ -49,14 +49,13 @@ class OverviewScreenTest : public QObject {
 private slots:
     void initTestCase() {
         dir_ = std::make_unique<WorkDir>(sample_persons());
-        MainScreen::update_thread_target = [] { ++thread_runs; };
         // The application's order; the first screen added becomes current.
         auto* login = new Screen;
         login->set_name("login_screen");
-        main_ = new MainScreen;
+        main_ = new MainScreen([] { ++thread_runs; });
         auto* statistik = new StatistikScreen;
         statistik->set_name("statistik_screen");
-        details_ = new DatensatzScreen;
+        details_ = new DatensatzScreen(kRefreshLoopIdle);
         details_->set_name("datensatz_screen");
         auto& sm = shared_sm();
         sm.add_widget(login);
@@ -183,7 +182,7 @@ private slots:
 
     void look_up_lock_failure_then_retry_opens_record() {
         go_to("main_screen");
-        lock_testing::fail_next_locks(1);
+        file_lock::testing::fail_next_locks(1);
         double_click_row(3);
         QWidget* locked = wait_for_window("file_locked_dialog");
         QVERIFY(locked != nullptr);

@@ -110,7 +110,7 @@ private slots:
         velmora::testing::write_file(dir_->qrcodes_path(),
                                      "UUID;Owner;CreatedAt;UseDate;Status\r\n" + qr_row("2024-05-05T10:00:00.0Z"));
         if (lock_fails) {
-            lock_testing::fail_next_locks(1);
+            file_lock::testing::fail_next_locks(1);
         } else {
             std::filesystem::remove(dir_->qrcodes_path());
             std::filesystem::create_directory(dir_->qrcodes_path());

@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers for the GUI tests: a temporary working directory holding config.ini and both
 // CSV files, and small finders for the dialogs the code under test opens without blocking.
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ namespace velmora::gui_testing {
 inline const csv::Row kPersonsHeader = {"UUID",    "Anrede",     "Vorname", "Nachname",
                                         "Strasse", "Hausnummer", "Ort",     "Postleitzahl"};
 inline const csv::Row kQrCodesHeader = {"UUID", "Owner", "CreatedAt", "UseDate", "Status"};
+
+// For a detail screen whose manual refresh never meets a running pass of the refresh loop.
+inline const std::atomic<bool> kRefreshLoopIdle{false};
 
 // While alive, the process works in a fresh temporary directory holding
 //   config.ini   [DATABASE] path_database = personen.csv, path_qrcodes = qrcodes.csv,
