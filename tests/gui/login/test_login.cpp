@@ -11,6 +11,7 @@
 #include "gui/overview/main_screen.h"
 #include "gui/navigation/shared_screen_manager.h"
 #include "gui/navigation/startup_config.h"
+#include "gui/support/offscreen_fixture.h"
 #include "support/standin_server.h"
 #include "support/test_util.h"
 
@@ -42,6 +43,13 @@ class LoginTest : public QObject {
     std::unique_ptr<velmora::testing::TempDir> dir_;
     std::unique_ptr<LoginApp> app_;
     std::filesystem::path previous_dir_;
+    // The window as the start left it, before any test changed it.
+    struct {
+        QString current;
+        QString title;
+        bool maximised = false;
+        bool focus_in_user_name = false;
+    } at_start_;
 
     // By "Anmelden", or by Enter in the password field.
     void sign_in(const QString& user, const QString& password, bool remember, bool by_enter = false) {
@@ -73,6 +81,20 @@ private slots:
             LoginApp::Settings{.request_timeout = std::chrono::milliseconds(500), .refresh_thread = [] {}});
         app_->run();
         QVERIFY(QTest::qWaitForWindowExposed(app_->window()));
+        at_start_ = {shared_sm().current(), app_->window()->windowTitle(), app_->window()->isMaximized(),
+                     app_->window()->focusWidget() == app_->login_screen->username_entry()};
+    }
+
+    // Every test starts signed out, on the sign-in screen of a shown window.
+    void init() {
+        std::filesystem::remove("token.txt");
+        write_file("config.ini", config_text(server_->url()));
+        server_->clear_faults();
+        if (!app_->window()->isVisible()) {
+            app_->window()->showMaximized();
+            QVERIFY(QTest::qWaitForWindowExposed(app_->window()));
+        }
+        QVERIFY(velmora::gui_testing::switch_at_once("login_screen"));
     }
 
     void cleanupTestCase() {
@@ -81,11 +103,11 @@ private slots:
     }
 
     void start_shows_the_sign_in_screen() {
-        QCOMPARE(shared_sm().current(), QString("login_screen"));
-        QCOMPARE(app_->window()->windowTitle(), QString("Dashboard Velmora"));
-        QVERIFY(app_->window()->isMaximized());
+        QCOMPARE(at_start_.current, QString("login_screen"));
+        QCOMPARE(at_start_.title, QString("Dashboard Velmora"));
+        QVERIFY(at_start_.maximised);
+        QVERIFY(at_start_.focus_in_user_name);
         QCOMPARE(app_->login_screen->password_entry()->echoMode(), QLineEdit::Password);
-        QCOMPARE(app_->window()->focusWidget(), app_->login_screen->username_entry());
     }
 
     void failures_write_nothing_data() {
@@ -145,7 +167,6 @@ private slots:
         write_file("config.ini", good);
     }
 
-    // Runs last: a successful sign-in leaves the sign-in screen for good.
     void success_stores_token_and_user_then_enters_overview() {
         CapturedLines printed;
         sign_in("de%mo", "geheim", true, true);

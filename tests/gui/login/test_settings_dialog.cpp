@@ -98,9 +98,12 @@ private slots:
         std::filesystem::current_path(previous_dir_);
     }
 
+    // Each test starts signed out on the sign-in screen.
     void cleanup() {
         velmora::gui_testing::close_all_windows();
         write_file("config.ini", config_text("http://127.0.0.1:1"));
+        std::filesystem::remove("token.txt");
+        QVERIFY(velmora::gui_testing::switch_at_once("login_screen"));
     }
 
     void shows_the_stored_values_in_five_fields() {
@@ -246,7 +249,6 @@ private slots:
         ::chmod(".", 0700);
     }
 
-    // Runs last: the successful sign-in leaves the sign-in screen for good.
     void new_address_is_used_by_the_next_sign_in_without_restart() {
         auto* login = app_->login_screen;
         login->username_entry()->setText(QString::fromStdString(server_->user()));

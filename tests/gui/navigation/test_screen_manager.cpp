@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "gui/navigation/shared_screen_manager.h"
+#include "gui/support/offscreen_fixture.h"
 
 using namespace velmora::gui;
 
@@ -39,12 +40,26 @@ class ScreenManagerTest : public QObject {
     Q_OBJECT
     CountingScreen* first_ = nullptr;
     CountingScreen* second_ = nullptr;
+    // Right after the first screen was added.
+    QString current_after_first_add_;
+    int first_entries_after_add_ = -1;
+
+    // Shows `name` without a slide, then forgets what the screens counted.
+    void show_at_once(const QString& name) {
+        QVERIFY(velmora::gui_testing::switch_at_once(name));
+        for (CountingScreen* screen : {first_, second_}) {
+            screen->entries = 0;
+            screen->painted_in_place = false;
+        }
+    }
 
 private slots:
     void initTestCase() {
         first_ = new CountingScreen("first");
         second_ = new CountingScreen("second");
         shared_sm().add_widget(first_);
+        current_after_first_add_ = shared_sm().current();
+        first_entries_after_add_ = first_->entries;
         shared_sm().add_widget(second_);
         shared_sm().resize(400, 300);
         shared_sm().show();
@@ -62,10 +77,15 @@ private slots:
         QCOMPARE(shared_sm().objectName(), QString("shared_sm"));
     }
 
+    // Each test starts on the first screen, with the left slide.
+    void init() {
+        shared_sm().transition() = SharedScreenManager::Transition{};
+        show_at_once("first");
+    }
+
     void first_screen_is_current_and_entered_at_once() {
-        QCOMPARE(shared_sm().current(), QString("first"));
-        QCOMPARE(first_->entries, 1);
-        QCOMPARE(second_->entries, 0);
+        QCOMPARE(current_after_first_add_, QString("first"));
+        QCOMPARE(first_entries_after_add_, 1);
     }
 
     void switch_slides_then_enters() {
@@ -90,18 +110,20 @@ private slots:
     }
 
     void switching_to_the_current_screen_does_nothing() {
+        show_at_once("second");
         shared_sm().set_current("second");
         QVERIFY(!shared_sm().is_sliding());
         QTest::qWait(50);
-        QCOMPARE(second_->entries, 1);
+        QCOMPARE(second_->entries, 0);
     }
 
     void right_slide_and_unknown_name() {
+        show_at_once("second");
         shared_sm().transition().direction = SharedScreenManager::Direction::Right;
         shared_sm().set_current("first");
         QTest::qWait(100);
         QVERIFY(first_->x() < 0);  // comes in from the left
-        QTRY_COMPARE(first_->entries, 2);
+        QTRY_COMPARE(first_->entries, 1);
         shared_sm().transition().direction = SharedScreenManager::Direction::Left;
         shared_sm().set_current("nowhere");
         QCOMPARE(shared_sm().current(), QString("first"));

@@ -65,6 +65,10 @@ private slots:
         sm.resize(1200, 700);
         sm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sm));
+        // The process's first entry into the overview, whichever test runs first.
+        testing::CapturedLines lines;
+        go_to("main_screen");
+        first_entry_lines_ = lines.lines();
     }
 
     void cleanupTestCase() {
@@ -78,15 +82,14 @@ private slots:
         dir_->write_persons(sample_persons());
     }
 
-    // Must run first: the first entry of the process starts the thread, later ones do not.
+    // The first entry of the process starts the thread, later ones do not.
     void entries_start_the_refresh_thread_once() {
-        testing::CapturedLines lines;
-        go_to("main_screen");
-        QCOMPARE(lines.lines(), (std::vector<std::string>{"Entering MainScreen", "Starte Thread...",
-                                                          "True", "Thread gestartet.", kHeadersLine}));
+        QCOMPARE(first_entry_lines_, (std::vector<std::string>{"Entering MainScreen", "Starte Thread...",
+                                                               "True", "Thread gestartet.", kHeadersLine}));
         QTRY_COMPARE(thread_runs.load(), 1);
         QVERIFY(MainScreen::update_thread_started);
 
+        testing::CapturedLines lines;
         go_to("statistik_screen");
         main_->rv()->search_input("Vorname")->setText("anna");
         auto persons = sample_persons();
@@ -290,6 +293,7 @@ private:
     }
 
     std::unique_ptr<WorkDir> dir_;
+    std::vector<std::string> first_entry_lines_;
     MainScreen* main_ = nullptr;
     DatensatzScreen* details_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "gui/navigation/shared_screen_manager.h"
 #include "gui/navigation/startup_config.h"
 
 namespace velmora::gui_testing {
@@ -131,6 +132,17 @@ void close_all_windows() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (!any) break;
     }
+}
+
+bool switch_at_once(const QString& name) {
+    auto& sm = gui::shared_sm();
+    auto& transition = sm.transition();
+    const gui::SharedScreenManager::Transition kept = transition;
+    transition.duration_ms = 0;
+    sm.set_current(name);
+    const bool done = QTest::qWaitFor([&] { return !sm.is_sliding(); }, 3000);
+    transition = kept;
+    return done && sm.current() == name;
 }
 
 }  // namespace velmora::gui_testing

@@ -67,5 +67,8 @@ QAbstractButton* find_button(QWidget* parent, const QString& text);
 bool click_button(QWidget* parent, const QString& text);
 // Hides every visible menu, drops every visible dialog (between test functions).
 void close_all_windows();
+// Makes `name` the shared manager's current screen without a slide and waits for its entry
+// (nothing happens where it is current already). False when the switch did not end in time.
+bool switch_at_once(const QString& name);
 
 }  // namespace velmora::gui_testing
