@@ -1,28 +1,31 @@
 #include "gui/detail/qr_card.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QTextOption>
 
 #include <stdexcept>
 
 #include "core/certificate/qr_symbol.h"
+#include "gui/widgets/material_tick_box.h"
+#include "gui/detail/qr_card_labels.h"
 #include "gui/detail/qr_code_list_model.h"
 #include "gui/widgets/text_convert.h"
 
 namespace velmora::gui {
 namespace {
 
-constexpr int kQuietZone = 4;
+// Light modules inside the box on every side; the light row around it adds to them.
+constexpr int kQuietZone = 2;
 // Enough for the codes of many persons; a long session must not keep every symbol it drew.
 constexpr int kCacheLimit = 4096;
 
+qr_labels::Kind label_kind(int label) { return label == 0 ? qr_labels::Kind::Code : qr_labels::Kind::Text; }
+
 }  // namespace
 
-QRCard::Parts QRCard::layout(const QRect& row, bool has_code, int field_count) {
+QRCard::Parts QRCard::layout(const QRect& row, bool has_code, const QList<int>& longest_words) {
     Parts parts;
     const QRect inner = row.adjusted(kPadding, kPadding, -kPadding, -kPadding);
     int x = inner.left();
@@ -32,15 +35,26 @@ QRCard::Parts QRCard::layout(const QRect& row, bool has_code, int field_count) {
         parts.symbol = QRect(x, inner.center().y() - kSymbolSize / 2 + 1, kSymbolSize, kSymbolSize);
         x += kSymbolSize + kSpacing;
     }
-    const int labels = 1 + field_count;
-    const int free = qMax(0, inner.right() + 1 - x - (labels - 1) * kSpacing);
+    const int labels = static_cast<int>(longest_words.size());
+    const QList<int> widths = qr_labels::shares(inner.right() + 1 - x - (labels - 1) * kSpacing, longest_words);
     for (int i = 0; i < labels; ++i) {
-        // Spread the remainder so the labels fill the row exactly.
-        const int left = x + i * kSpacing + free * i / labels;
-        const int right = x + i * kSpacing + free * (i + 1) / labels;
-        parts.labels.append(QRect(left, inner.top(), right - left, inner.height()));
+        parts.labels.append(QRect(x, inner.top(), widths[i], inner.height()));
+        x += widths[i] + kSpacing;
     }
     return parts;
+}
+
+QStringList QRCard::label_texts(const QModelIndex& index) {
+    return QStringList{index.data(QrCodeListModel::CodeRole).toString()} +
+           index.data(QrCodeListModel::ShownFieldsRole).toStringList();
+}
+
+QRCard::Parts QRCard::layout(const QRect& row, const QModelIndex& index, const QFont& font) {
+    const QFontMetrics metrics(font);
+    const QStringList texts = label_texts(index);
+    QList<int> longest;
+    for (int i = 0; i < texts.size(); ++i) longest << qr_labels::longest_word(texts[i], label_kind(i), metrics);
+    return layout(row, !texts.front().isEmpty(), longest);
 }
 
 QPixmap QRCard::symbol(const QString& code, qreal device_ratio) const {
@@ -78,18 +92,12 @@ void QRCard::paint(QPainter* painter, const QStyleOptionViewItem& option, const 
     painter->save();
     painter->fillRect(option.rect, QColor::fromRgbF(0.95f, 0.95f, 0.95f, 1.0f));
 
-    const QString code = index.data(QrCodeListModel::CodeRole).toString();
-    const QStringList fields = index.data(QrCodeListModel::ShownFieldsRole).toStringList();
-    const Parts parts = layout(option.rect, !code.isEmpty(), static_cast<int>(fields.size()));
+    const QStringList texts = label_texts(index);
+    const QString& code = texts.front();
+    const Parts parts = layout(option.rect, index, option.font);
 
-    QStyleOptionButton tick;
-    tick.rect = parts.tick;
-    tick.state = QStyle::State_Enabled;
-    tick.state |= index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
-    if (option.state & QStyle::State_HasFocus) tick.state |= QStyle::State_HasFocus;
-    const QWidget* widget = option.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &tick, painter, widget);
+    paint_material_tick_box(painter, parts.tick, index.data(Qt::CheckStateRole).toInt() == Qt::Checked,
+                            (option.state & QStyle::State_HasFocus) != 0);
 
     if (!code.isEmpty()) {
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
@@ -99,11 +107,21 @@ void QRCard::paint(QPainter* painter, const QStyleOptionViewItem& option, const 
 
     painter->setFont(option.font);
     painter->setPen(QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.87f));
-    QTextOption text_option(Qt::AlignLeft | Qt::AlignVCenter);
-    text_option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const QFontMetrics metrics(option.font);
     for (int i = 0; i < parts.labels.size(); ++i) {
-        const QString text = i == 0 ? code : fields.value(i - 1);
-        painter->drawText(QRectF(parts.labels[i]), text, text_option);
+        const QRect& label = parts.labels[i];
+        const QStringList lines = qr_labels::wrap(texts[i], label_kind(i), metrics, label.width());
+        // Centred as a block; what cannot fit (a hand-edited row of many fields) is cut at the
+        // label's edges rather than drawn over its neighbours.
+        painter->save();
+        painter->setClipRect(label);
+        const int height = static_cast<int>(lines.size()) * metrics.lineSpacing() - metrics.leading();
+        int y = label.top() + (label.height() - height) / 2 + metrics.ascent();
+        for (const QString& line : lines) {
+            painter->drawText(QPointF(label.left(), y), line);
+            y += metrics.lineSpacing();
+        }
+        painter->restore();
     }
     painter->restore();
 }
@@ -119,7 +137,7 @@ bool QRCard::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleO
     }
     auto* mouse = static_cast<QMouseEvent*>(event);
     const QString code = index.data(QrCodeListModel::CodeRole).toString();
-    const Parts parts = layout(option.rect, !code.isEmpty(), 0);
+    const Parts parts = layout(option.rect, !code.isEmpty());
     if (mouse->button() != Qt::LeftButton || !parts.tick.contains(mouse->position().toPoint())) return false;
     if (event->type() == QEvent::MouseButtonDblClick) return true;  // the first click already ticked
     const bool ticked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;

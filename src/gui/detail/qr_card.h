@@ -30,10 +30,16 @@ public:
         QRect symbol;              // empty without a code
         QList<QRect> labels;       // code label first
     };
-    // Where the parts of a row with `field_count` shown fields and a code (or none) lie.
-    static Parts layout(const QRect& row, bool has_code, int field_count);
+    // Where the parts of a row with a code (or none) lie; one label per entry of
+    // `longest_words` (the width of the label's widest word), the code label first.
+    static Parts layout(const QRect& row, bool has_code, const QList<int>& longest_words = {});
+    // The layout of the row `index` for its texts in `font`.
+    static Parts layout(const QRect& row, const QModelIndex& index, const QFont& font);
+    // The texts of the row's labels, the code first.
+    static QStringList label_texts(const QModelIndex& index);
 
-    // The symbol of `code` for a 100 x 100 box at `device_ratio`; cached.
+    // The symbol of `code` for a 100 x 100 box at `device_ratio`, as many whole device pixels
+    // per module as leave a light margin of two modules inside the box; cached.
     QPixmap symbol(const QString& code, qreal device_ratio) const;
     int cached_symbols() const { return static_cast<int>(cache_.size()); }
 

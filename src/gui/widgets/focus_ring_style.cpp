@@ -8,9 +8,8 @@
 #include "gui/widgets/theme.h"
 
 namespace velmora::gui {
-namespace {
 
-void draw_ring(QPainter* painter, const QRectF& rect) {
+void draw_focus_ring(QPainter* painter, const QRectF& rect) {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(QPen(QColor(kPrimaryColour), 2));
@@ -19,8 +18,6 @@ void draw_ring(QPainter* painter, const QRectF& rect) {
     painter->restore();
 }
 
-}  // namespace
-
 FocusRingStyle::FocusRingStyle() : QProxyStyle(QStyleFactory::create("Fusion")) {}
 
 void FocusRingStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
@@ -28,13 +25,13 @@ void FocusRingStyle::drawPrimitive(PrimitiveElement element, const QStyleOption*
     if (element == PE_FrameFocusRect) {
         // A tick box gets its ring around the box below, not around its caption.
         if (qobject_cast<const QCheckBox*>(widget) == nullptr) {
-            draw_ring(painter, option->rect);
+            draw_focus_ring(painter, option->rect);
         }
         return;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     if (element == PE_IndicatorCheckBox && (option->state & State_HasFocus) != 0) {
-        draw_ring(painter, QRectF(option->rect).adjusted(-3, -3, 3, 3));
+        draw_focus_ring(painter, QRectF(option->rect).adjusted(-3, -3, 3, 3));
     }
 }
 

@@ -73,7 +73,7 @@ QList<QWidget*> visible_windows(const QString& name) {
 
 void click_tick(QRRecycleView& rv, int row) {
     const QRect rect = rv.visualRect(rv.qr_model()->index(row));
-    const auto parts = QRCard::layout(rect, true, 0);
+    const auto parts = QRCard::layout(rect, true);
     QTest::mouseClick(rv.viewport(), Qt::LeftButton, {}, parts.tick.center());
 }
 
@@ -164,7 +164,7 @@ private slots:
         const QRect row = rv->visualRect(rv->qr_model()->index(0));
         QCOMPARE(row.height(), QRCard::kRowHeight);
         const QImage image = rv->viewport()->grab().toImage();
-        const QRect symbol = QRCard::layout(row, true, 3).symbol;
+        const QRect symbol = QRCard::layout(row, true).symbol;
         const QImage cut = image.copy(symbol).convertToFormat(QImage::Format_Grayscale8);
         // Only black and white: no smoothing between modules.
         for (int y = 0; y < cut.height(); ++y) {
