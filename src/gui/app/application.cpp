@@ -8,6 +8,7 @@
 #include "core/refresh/refresh_loop.h"
 #include "gui/detail/certificate_fonts.h"
 #include "gui/app/login_app.h"
+#include "gui/app/qt_translations.h"
 #include "gui/navigation/shared_screen_manager.h"
 #include "gui/navigation/startup_config.h"
 
@@ -40,6 +41,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 int run_application(int argc, char** argv) {
     http_global_init();
     Application qt_app(argc, argv);
+    install_qt_translations(qt_app);
     int status = 0;
     try {
         shared_sm();
