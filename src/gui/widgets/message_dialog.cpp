@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "gui/widgets/dialog_scrim.h"
+#include "gui/widgets/message_label.h"
 
 namespace velmora::gui {
 namespace {
@@ -66,9 +67,8 @@ MessageDialog::MessageDialog(QWidget* parent, const QString& title, const QStrin
     layout->addWidget(make_dialog_title(title, this));
 
     if (!text.isEmpty()) {
-        auto* text_label = new QLabel(text, this);
+        auto* text_label = new MessageLabel(text, this);
         text_label->setObjectName("dialog_text");
-        text_label->setWordWrap(true);
         layout->addWidget(text_label);
     }
 
