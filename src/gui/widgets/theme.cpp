@@ -5,6 +5,24 @@
 #include "gui/widgets/focus_ring_style.h"
 
 namespace velmora::gui {
+namespace {
+
+// Scroll bars: a grey handle on a light track, darker under the mouse, teal while dragged; no
+// arrow buttons. Tooltips: the dark Material tooltip.
+constexpr const char* kScrollBarsAndToolTips =
+    "QScrollBar:vertical { background: #eeeeee; width: 12px; margin: 0px; border: none; }"
+    "QScrollBar:horizontal { background: #eeeeee; height: 12px; margin: 0px; border: none; }"
+    "QScrollBar::handle { background: #9e9e9e; border-radius: 4px; margin: 2px; }"
+    "QScrollBar::handle:vertical { min-height: 32px; }"
+    "QScrollBar::handle:horizontal { min-width: 32px; }"
+    "QScrollBar::handle:hover { background: #757575; }"
+    "QScrollBar::handle:pressed { background: #009688; }"
+    "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; background: none; }"
+    "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"
+    "QToolTip { color: white; background-color: #616161; border: 1px solid #616161; border-radius: 4px;"
+    "  padding: 4px 8px; font-size: 12px; }";
+
+}  // namespace
 
 void apply_theme(QApplication& app) {
     app.setStyle(new FocusRingStyle);
@@ -16,6 +34,8 @@ void apply_theme(QApplication& app) {
     palette.setColor(QPalette::Highlight, QColor(kPrimaryColour));
     palette.setColor(QPalette::HighlightedText, Qt::white);
     palette.setColor(QPalette::Button, QColor("#eeeeee"));
+    palette.setColor(QPalette::ToolTipBase, QColor("#616161"));
+    palette.setColor(QPalette::ToolTipText, Qt::white);
     app.setPalette(palette);
     app.setStyleSheet(
         "QLineEdit { border: 1px solid #9e9e9e; border-radius: 4px; padding: 2px 6px; background: white; }"
@@ -40,6 +60,7 @@ void apply_theme(QApplication& app) {
         "QToolButton:focus { border: 2px solid #009688; }"
         "QAbstractItemView { border: 2px solid transparent; }"
         "QAbstractItemView:focus { border: 2px solid #009688; }");
+    app.setStyleSheet(app.styleSheet() + QString::fromLatin1(kScrollBarsAndToolTips));
 }
 
 }  // namespace velmora::gui
