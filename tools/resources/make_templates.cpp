@@ -37,9 +37,13 @@ constexpr Colour kTeal{0x00 / 255.0, 0x79 / 255.0, 0x6b / 255.0};
 constexpr Colour kInk{0x26 / 255.0, 0x32 / 255.0, 0x38 / 255.0};
 constexpr Colour kGrey{0x60 / 255.0, 0x6b / 255.0, 0x70 / 255.0};
 constexpr Colour kRule{0xb0 / 255.0, 0xbe / 255.0, 0xc5 / 255.0};
+constexpr Colour kBlack{0, 0, 0};  // the overlay's values are black
 
+// The text column. Its right edge leaves room for the code's text: a version-4 UUID at 10 pt
+// ends before it in all but about one of 10,000 cases.
 constexpr double kLeft = 80;
-constexpr double kRight = 532;
+constexpr double kRight = 560;
+constexpr double kCardPadding = 14;  // the code card's inner margin
 
 struct Fonts {
     cairo_font_face_t* regular = nullptr;
@@ -71,6 +75,20 @@ public:
     }
     void text_right(double right, double y, const std::string& s) { text(right - advance(s), y, s); }
     void text_centred(double centre, double y, const std::string& s) { text(centre - advance(s) / 2, y, s); }
+    // One line from x to `right`, the room left over shared out between its words.
+    void text_spread(double x, double right, double y, const std::string& s) {
+        std::istringstream in(s);
+        std::vector<std::string> words;
+        for (std::string word; in >> word;) words.push_back(word);
+        double used = 0;
+        for (const std::string& word : words) used += advance(word);
+        const double gap = words.size() > 1 ? (right - x - used) / static_cast<double>(words.size() - 1) : 0;
+        for (const std::string& word : words) {
+            text(x, y, word);
+            x += advance(word) + gap;
+        }
+    }
+    double blank() { return advance(" "); }
     // Word-wrapped lines of at most `width`; returns the baseline below the last line.
     double paragraph(double x, double y, double width, double leading, const std::string& s) {
         std::istringstream words(s);
@@ -147,12 +165,13 @@ private:
 };
 
 void draw_letterhead(Page& page, cairo_surface_t* logo) {
-    page.image(logo, 478, 700, 78);
+    constexpr double kLogoSize = 50;
+    page.image(logo, kRight - kLogoSize, 728, kLogoSize);
     page.font(true, 20, kTeal);
     page.text(kLeft, 750, "Dashboard Velmora");
     page.font(false, 9, kGrey);
     page.text(kLeft, 735, "Register der Personen und QR-Codes");
-    page.rule(kLeft, 462, 722, 1.2, kTeal);
+    page.rule(kLeft, kRight, 722, 1.2, kTeal);
 
     page.rule(kLeft, kRight, 62, 0.6, kRule);
     page.font(false, 7.5, kGrey);
@@ -188,26 +207,32 @@ void draw_body(Page& page, const OverlayLayout& at, bool letterhead) {
                    "ausgestellt wurde. Der QR-Code ist gültig und kann bis zu dem unten genannten "
                    "Datum genutzt werden.");
 
-    // The code's text and, below it, the framed QR image with a short note beside it.
+    // The code card across the text column: the code's text on its first line, below it the QR
+    // image with its caption and, beside it, a short note. The image's own quiet zone is its
+    // white margin.
+    const double caption_y = at.qr_image.y - 13;
+    const double card_top = at.code.y + 7.5 + kCardPadding;  // above the code's capitals
+    const double card_bottom = caption_y - 2.5 - kCardPadding;  // below the caption's descenders
+    page.rounded_frame(kLeft, card_bottom, kRight - kLeft, card_top - card_bottom, 6,
+                       letterhead ? kTeal : kGrey);
     page.font(true, 10, kInk);
     page.text_right(at.code.x - 8, at.code.y, "Code-Nummer:");
-    // Just outside the image: its own quiet zone is the white margin inside the frame.
-    page.rounded_frame(at.qr_image.x - 1.5, at.qr_image.y - 1.5, kQrImageSize + 3, kQrImageSize + 3, 4,
-                       letterhead ? kTeal : kGrey);
     page.font(false, 7.5, kGrey);
-    page.text_centred(at.qr_image.x + kQrImageSize / 2, at.qr_image.y - 13, "QR-Code der Bescheinigung");
+    page.text_centred(at.qr_image.x + kQrImageSize / 2, caption_y, "QR-Code der Bescheinigung");
 
+    const double note_x = kLeft + kCardPadding;
     page.font(true, 10, kInk);
-    page.text(kLeft, at.qr_image.y + kQrImageSize - 12, "So nutzen Sie den QR-Code");
+    page.text(note_x, at.qr_image.y + kQrImageSize - 12, "So nutzen Sie den QR-Code");
     page.font(false, 9, kInk);
-    page.paragraph(kLeft, at.qr_image.y + kQrImageSize - 28, at.qr_image.x - 30 - kLeft, 12.5,
+    page.paragraph(note_x, at.qr_image.y + kQrImageSize - 28, at.qr_image.x - 24 - note_x, 12.5,
                    "Zeigen Sie den QR-Code bei jeder Nutzung vor, ausgedruckt oder auf dem Bildschirm. "
                    "Er wird beim Vorzeigen geprüft; nach der Nutzung gilt er als verwendet. Bewahren "
                    "Sie diese Bescheinigung sorgfältig auf.");
 
-    // "gültig bis" runs into item 9 on the same baseline.
-    page.font(false, 10, kInk);
-    page.text_right(at.valid_until.x - 4, at.valid_until.y, "Der QR-Code ist gültig bis");
+    // The sentence starts with the body text and runs into item 9 on the same baseline, one
+    // blank before it, in the same face, size and colour.
+    page.font(false, 10, kBlack);
+    page.text_spread(kLeft, at.valid_until.x - page.blank(), at.valid_until.y, "Der QR-Code ist gültig bis zum");
 
     page.font(false, 10, kInk);
     page.text(kLeft, at.valid_until.y - 44, "Mit freundlichen Grüßen");
