@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QUrl>
 
+#include "gui/widgets/file_dialog_locale.h"
+
 namespace velmora::gui {
 
 bool QtDefaultAction::open(const std::string& target) {
@@ -19,6 +21,7 @@ std::optional<std::filesystem::path> QtSaveFileDialog::ask_pdf_path() {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(QStringLiteral("PDF files (*.pdf)"));
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    use_default_locale_for_file_details(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const QString chosen = dialog.selectedFiles().constFirst();
     if (chosen.isEmpty()) return std::nullopt;

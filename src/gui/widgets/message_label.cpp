@@ -72,6 +72,7 @@ qreal MessageLabel::lay_out(QTextLayout& layout, int width) const {
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
+        line.setLeadingIncluded(true);  // the line spacing of a plain label
         line.setPosition(QPointF(0, height));
         height += line.height();
     }

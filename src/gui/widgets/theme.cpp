@@ -19,7 +19,7 @@ constexpr const char* kScrollBarsAndToolTips =
     "QScrollBar::handle:pressed { background: #009688; }"
     "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; background: none; }"
     "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"
-    "QToolTip { color: white; background-color: #616161; border: 1px solid #616161; border-radius: 4px;"
+    "QToolTip { color: white; background-color: #616161; border: 1px solid #616161;"
     "  padding: 4px 8px; font-size: 12px; }";
 
 }  // namespace

@@ -22,20 +22,32 @@ QStringList context_menu_texts() {
     return texts;
 }
 
-// Opens the certificate's save dialog, reads what it shows and cancels it.
+// Opens the certificate's save dialog on `folder`, reads what it shows and cancels it.
 struct SaveDialogTexts {
     QString title;
     QString file_name_label;
     QString cancel_button;
+    QString file_size;  // of the one file in `folder`
+    QString file_date;
 };
 
-SaveDialogTexts save_dialog_texts() {
+SaveDialogTexts save_dialog_texts(const QString& folder) {
     SaveDialogTexts seen;
     QWidget parent;
-    QTimer::singleShot(0, [&seen] {
+    QTimer::singleShot(0, [&seen, folder] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr) return;
         seen.title = dialog->windowTitle();
+        dialog->setDirectory(folder);
+        if (auto* view = dialog->findChild<QTreeView*>("treeView")) {
+            // The file list fills in the background.
+            auto row = [view] { return view->model()->rowCount(view->rootIndex()) == 1; };
+            if (QTest::qWaitFor(row, 3000)) {
+                const QModelIndex name = view->model()->index(0, 0, view->rootIndex());
+                seen.file_size = name.siblingAtColumn(1).data().toString();
+                seen.file_date = name.siblingAtColumn(3).data().toString();
+            }
+        }
         if (auto* label = dialog->findChild<QLabel*>("fileNameLabel")) seen.file_name_label = label->text();
         if (auto* box = dialog->findChild<QDialogButtonBox*>("buttonBox")) {
             if (QPushButton* cancel = box->button(QDialogButtonBox::Cancel)) seen.cancel_button = cancel->text();
@@ -68,11 +80,22 @@ private slots:
         QVERIFY2(texts.contains(entry), qPrintable(texts.join(" | ")));
     }
 
+    // Dates and sizes too, whatever the system's locale (the tests run in C.UTF-8).
     void save_dialog_is_german() {
-        const SaveDialogTexts seen = save_dialog_texts();
+        QTemporaryDir folder;
+        QFile file(folder.filePath("frueher.pdf"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(2048, 'x'));
+        QVERIFY(file.flush());
+        QVERIFY(file.setFileTime(QDateTime(QDate(2024, 3, 5), QTime(14, 30)), QFileDevice::FileModificationTime));
+        file.close();
+
+        const SaveDialogTexts seen = save_dialog_texts(folder.path());
         QCOMPARE(seen.title, QString("Speichern unter"));
         QCOMPARE(without_mnemonic(seen.file_name_label), QString("Dateiname:"));
         QCOMPARE(without_mnemonic(seen.cancel_button), QString("Abbrechen"));
+        QCOMPARE(seen.file_date, QString("05.03.24 14:30"));
+        QCOMPARE(seen.file_size, QString("2,0 kB"));
     }
 
     // Dates and sizes in the dialog's detail view follow the default locale.
