@@ -56,9 +56,6 @@ QString without_marks(QString line) {
 MessageLabel::MessageLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
-    QSizePolicy policy = sizePolicy();
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
 }
 
 qreal MessageLabel::lay_out(QTextLayout& layout, int width) const {
@@ -66,7 +63,8 @@ qreal MessageLabel::lay_out(QTextLayout& layout, int width) const {
     layout.setText(shown_text(text(), QFontMetricsF(font()), width));
     layout.setFont(font());
     QTextOption option(alignment());
-    option.setWrapMode(QTextOption::WordWrap);
+    // Anywhere only where one unit is wider than the whole line (a very long folder name).
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     qreal height = 0;
     layout.beginLayout();
