@@ -4,7 +4,7 @@
 //   rewrite_crasher codes FILE STEP      one refresh rewrite of the QR codes file, killed at STEP
 //   rewrite_crasher persons FILE loop    edits the persons file until it is killed from outside
 //
-// STEP is journal, emptied, written or on-disk. The edit toggles the Hausnummer of the record
+// STEP is journal, emptied, written, on-disk or completed (journal marked, not yet removed). The edit toggles the Hausnummer of the record
 // "edit-me" between "1" and "2"; the refresh sets the code "code-0" used.
 #include <signal.h>
 #include <unistd.h>
@@ -33,6 +33,7 @@ bool parse_step(const std::string& text, RewriteStep& step) {
     else if (text == "emptied") step = RewriteStep::Emptied;
     else if (text == "written") step = RewriteStep::Written;
     else if (text == "on-disk") step = RewriteStep::OnDisk;
+    else if (text == "completed") step = RewriteStep::Completed;
     else return false;
     return true;
 }

@@ -83,6 +83,7 @@ struct StepCase {
     const char* name;
     bool persons;
     const char* step;
+    bool needs_journal;  // else the file already held the new content
 };
 
 void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
@@ -104,9 +105,11 @@ TEST_P(CrashAtStep, NextOperationCompletesTheRewrite) {
 
     CapturedLines lines;
     expect_every_row(file, rows, GetParam().persons);
-    EXPECT_TRUE(lines.contains("Das Neuschreiben der Datei " + file.string() +
-                               " war unterbrochen worden; ihr Inhalt wurde aus " +
-                               rewrite_journal::path_for(file).string() + " wiederhergestellt."));
+    const std::string restored = "Das Neuschreiben der Datei " + file.string() +
+                                 " war unterbrochen worden; ihr Inhalt wurde aus " +
+                                 rewrite_journal::path_for(file).string() + " wiederhergestellt.";
+    // Only a file that needed the journal is said to be restored.
+    EXPECT_EQ(lines.contains(restored), GetParam().needs_journal);
     EXPECT_FALSE(std::filesystem::exists(rewrite_journal::path_for(file)));
     // The journal held the finished rewrite: its change is in the file.
     if (GetParam().persons) {
@@ -117,14 +120,16 @@ TEST_P(CrashAtStep, NextOperationCompletesTheRewrite) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, CrashAtStep,
-                         ::testing::Values(StepCase{"PersonsJournalOnDisk", true, "journal"},
-                                           StepCase{"PersonsEmptied", true, "emptied"},
-                                           StepCase{"PersonsWritten", true, "written"},
-                                           StepCase{"PersonsOnDisk", true, "on-disk"},
-                                           StepCase{"CodesJournalOnDisk", false, "journal"},
-                                           StepCase{"CodesEmptied", false, "emptied"},
-                                           StepCase{"CodesWritten", false, "written"},
-                                           StepCase{"CodesOnDisk", false, "on-disk"}),
+                         ::testing::Values(StepCase{"PersonsJournalOnDisk", true, "journal", true},
+                                           StepCase{"PersonsEmptied", true, "emptied", true},
+                                           StepCase{"PersonsWritten", true, "written", false},
+                                           StepCase{"PersonsOnDisk", true, "on-disk", false},
+                                           StepCase{"PersonsCompleted", true, "completed", false},
+                                           StepCase{"CodesJournalOnDisk", false, "journal", true},
+                                           StepCase{"CodesEmptied", false, "emptied", true},
+                                           StepCase{"CodesWritten", false, "written", false},
+                                           StepCase{"CodesOnDisk", false, "on-disk", false},
+                                           StepCase{"CodesCompleted", false, "completed", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 std::pair<long, long> modified(const std::filesystem::path& file) {

@@ -10,15 +10,16 @@
 
 namespace velmora::testing {
 
-int run_as_other_user(const std::function<int()>& body) {
+int run_as_other_user(const std::function<int()>& body) { return run_as_user(kOtherUser, body); }
+
+int run_as_user(uid_t uid, const std::function<int()>& body) {
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0) return -1;
     if (pid == 0) {
         int status = 125;
         if (::geteuid() == 0) {
-            constexpr uid_t kNobody = 65534;
-            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(126);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(126);
         }
         try {
             status = body();

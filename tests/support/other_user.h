@@ -8,12 +8,20 @@
 // root; its result is the child's exit status (-1 when the child did not exit normally).
 // Paths it uses must be reachable for that user: TempDir folders are made searchable with
 // open_for_other_user.
+#include <sys/types.h>
+
 #include <filesystem>
 #include <functional>
 
 namespace velmora::testing {
 
+// Two ordinary users, for cases where one user meets another's files.
+constexpr uid_t kOtherUser = 65534;
+constexpr uid_t kSecondUser = 65533;
+
 int run_as_other_user(const std::function<int()>& body);
+// The same as the ordinary user `uid` (user and group).
+int run_as_user(uid_t uid, const std::function<int()>& body);
 
 // Makes `folder` and its parents up to the temporary directory searchable by everyone.
 void open_for_other_user(const std::filesystem::path& folder);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -97,6 +98,26 @@ std::size_t read_all_at(int fd, char* buffer, std::size_t count, off_t offset,
     return done;
 }
 
+// The path of the open file with every link resolved, checked against the file itself, so a
+// link changed meanwhile cannot send its journal elsewhere.
+std::filesystem::path resolve(int fd, const std::filesystem::path& path) {
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) throw_io_error(path, "gelesen", errno);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        char* resolved = ::realpath(path.c_str(), nullptr);
+        // Nothing to resolve it with (a folder on the way that cannot be read): the path as given.
+        if (resolved == nullptr) return path;
+        std::filesystem::path result(resolved);
+        std::free(resolved);
+        struct stat named {};
+        if (::stat(result.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+            return result;
+        }
+    }
+    throw FileError("Der Pfad " + path.string() + " führt nicht beständig zu derselben Datei (ein Link wurde geändert); " +
+                    "die Datei wird nicht benutzt.");
+}
+
 }  // namespace
 
 LockedFile::LockedFile(const std::filesystem::path& path, Mode mode) : path_(path), mode_(mode) {
@@ -117,6 +138,7 @@ LockedFile::LockedFile(const std::filesystem::path& path, Mode mode) : path_(pat
     }
     if (fd_ < 0) throw_open_error(path_, errno);
     try {
+        resolved_ = resolve(fd_, path_);
         lock_exclusive(fd_, path_);
         replay_interrupted_rewrite();
     } catch (...) {
@@ -176,8 +198,8 @@ void LockedFile::replace_all(std::string_view content, std::string_view previous
     if (mode_ == Mode::Append) throw std::logic_error("LockedFile::replace_all needs Mode::ReadWrite");
     struct stat info {};
     if (::fstat(fd_, &info) != 0) throw_io_error(path_, "gelesen", errno);
-    const bool journaled = rewrite_journal::write(path_, content, info.st_mode);
-    if (!journaled) {
+    std::optional<rewrite_journal::Written> journal = rewrite_journal::write(resolved_, content, info.st_mode);
+    if (!journal) {
         // A folder that takes no new file for this user: the rewrite works as it did before.
         print_line("Keine Sicherungskopie neben " + path_.string() +
                    " möglich (keine Schreibberechtigung im Ordner); die Datei wird ohne sie neu geschrieben.");
@@ -190,9 +212,9 @@ void LockedFile::replace_all(std::string_view content, std::string_view previous
         int ignored = 0;
         const bool restored = ::ftruncate(fd_, 0) == 0 && write_all_at(fd_, previous, 0, ignored) &&
                               sync_to_disk(fd_, ignored);
-        if (restored && journaled) {
+        if (restored && journal) {
             try {
-                rewrite_journal::remove(path_);
+                journal->remove();
             } catch (const FileError&) {
                 // The journal replays the new content the next time; the write's own error counts.
             }
@@ -200,31 +222,46 @@ void LockedFile::replace_all(std::string_view content, std::string_view previous
         throw_io_error(path_, "geschrieben", error);
     }
     reached(file_lock::testing::RewriteStep::OnDisk);
-    if (!journaled) return;
+    if (!journal) return;
+    journal->mark_completed();
+    reached(file_lock::testing::RewriteStep::Completed);
     try {
-        rewrite_journal::remove(path_);
+        journal->remove();
     } catch (const FileError& e) {
-        // The file is complete; the next lock holder finds the same content and removes it then.
+        // The file is complete and the journal marked so: nobody replays it.
         print_line(e.what());
     }
 }
 
 void LockedFile::replay_interrupted_rewrite() {
-    const std::optional<std::string> journal = rewrite_journal::read(path_);
-    if (!journal) return;
-    const std::string journal_name = rewrite_journal::path_for(path_).string();
-    const std::optional<std::string_view> content = rewrite_journal::content_of(*journal);
+    const std::optional<rewrite_journal::Found> found = rewrite_journal::read(resolved_);
+    if (!found) return;
+    const std::string journal_name = rewrite_journal::path_for(resolved_).string();
+    if (!found->regular || !rewrite_journal::could_be_cut_journal(found->bytes)) {
+        // Not made by a rewrite (a link, say): left untouched, and no rewrite goes on past it.
+        print_line("Unter dem Namen der Sicherungskopie " + journal_name + " liegt " +
+                   (found->regular ? "eine fremde Datei" : "ein symbolischer Link oder keine gewöhnliche Datei") +
+                   "; sie bleibt unberührt, " + path_.string() + " wird nicht neu geschrieben, solange sie dort liegt.");
+        return;
+    }
     // The file is whole once we get past the checks below; a user who may not remove the
-    // journal (no write access to the folder) goes on, and the next writer removes it.
+    // journal (no write access to the folder, or another user's in a folder with the sticky bit)
+    // goes on, and a later writer removes it.
     auto remove_journal = [&] {
         try {
-            rewrite_journal::remove(path_);
+            rewrite_journal::remove(resolved_);
             return true;
         } catch (const FileError& e) {
             print_line(e.what());
             return false;
         }
     };
+    if (rewrite_journal::is_completed(found->bytes)) {
+        // Its writer finished the rewrite and died before removing it.
+        remove_journal();
+        return;
+    }
+    const std::optional<std::string_view> content = rewrite_journal::content_of(found->bytes);
     if (!content) {
         // Cut short: its writer died before emptying the file, which is therefore intact.
         if (remove_journal()) {
@@ -233,21 +270,34 @@ void LockedFile::replay_interrupted_rewrite() {
         }
         return;
     }
-    if (read_all() != *content) {
-        if (!writable_) {
-            throw FileError("Das Neuschreiben der Datei " + path_.string() +
-                            " wurde unterbrochen; ohne Schreibberechtigung kann es nicht aus " + journal_name +
-                            " abgeschlossen werden.");
-        }
-        // pwrite on a file opened with O_APPEND would append on Linux; the flag goes for the replay.
-        const int flags = ::fcntl(fd_, F_GETFL);
-        const bool append = flags >= 0 && (flags & O_APPEND) != 0;
-        if (append && ::fcntl(fd_, F_SETFL, flags & ~O_APPEND) != 0) throw_io_error(path_, "geschrieben", errno);
-        int error = 0;
-        const bool written = overwrite(*content, error);
-        if (append) ::fcntl(fd_, F_SETFL, flags);
-        if (!written) throw_io_error(path_, "aus " + journal_name + " wiederhergestellt", error);
+    const std::string current = read_all();
+    if (current == *content) {
+        // The rewrite reached the file before its writer died: nothing to restore.
+        remove_journal();
+        return;
     }
+    if (current.size() > content->size() && std::string_view(current).substr(0, content->size()) == *content) {
+        // The file went on from the journal's content: rows appended after a completed rewrite,
+        // whose journal was left behind. Replaying would drop them.
+        if (remove_journal()) {
+            print_line("Sicherungskopie " + journal_name + " eines abgeschlossenen Neuschreibens entfernt; " +
+                       path_.string() + " ist unverändert.");
+        }
+        return;
+    }
+    if (!writable_) {
+        throw FileError("Das Neuschreiben der Datei " + path_.string() +
+                        " wurde unterbrochen; ohne Schreibberechtigung kann es nicht aus " + journal_name +
+                        " abgeschlossen werden.");
+    }
+    // pwrite on a file opened with O_APPEND would append on Linux; the flag goes for the replay.
+    const int flags = ::fcntl(fd_, F_GETFL);
+    const bool append = flags >= 0 && (flags & O_APPEND) != 0;
+    if (append && ::fcntl(fd_, F_SETFL, flags & ~O_APPEND) != 0) throw_io_error(path_, "geschrieben", errno);
+    int error = 0;
+    const bool written = overwrite(*content, error);
+    if (append) ::fcntl(fd_, F_SETFL, flags);
+    if (!written) throw_io_error(path_, "aus " + journal_name + " wiederhergestellt", error);
     remove_journal();
     print_line("Das Neuschreiben der Datei " + path_.string() + " war unterbrochen worden; ihr Inhalt wurde aus " +
                journal_name + " wiederhergestellt.");

@@ -10,7 +10,8 @@
 //
 // Nothing is ever truncated before the complete new content is in hand, and not before that
 // content is in the rewrite journal on disk (rewrite_journal.h): a rewrite cut short by a crash
-// is replayed by whoever takes the lock next, right after taking it.
+// is replayed by whoever takes the lock next, right after taking it. The journal lies beside the
+// file that the path resolves to, as the lock belongs to that file whichever path opened it.
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -48,6 +49,8 @@ public:
     std::string read_last(std::size_t count);
 
     const std::filesystem::path& path() const { return path_; }
+    // The file's own path, every link resolved: where its journal lies.
+    const std::filesystem::path& resolved_path() const { return resolved_; }
 
 private:
     void replay_interrupted_rewrite();
@@ -55,6 +58,7 @@ private:
     bool overwrite(std::string_view content, int& error);
 
     std::filesystem::path path_;
+    std::filesystem::path resolved_;
     Mode mode_;
     int fd_ = -1;
     bool writable_ = false;
@@ -65,7 +69,7 @@ namespace file_lock::testing {
 void fail_next_locks(int count = 1);
 
 // Points of a rewrite at which a test can stop the process, to see what a crash there leaves.
-enum class RewriteStep { JournalOnDisk, Emptied, Written, OnDisk };
+enum class RewriteStep { JournalOnDisk, Emptied, Written, OnDisk, Completed };
 // Called at each step of every rewrite of this process; nullptr for none.
 void set_rewrite_hook(void (*hook)(RewriteStep));
 }  // namespace file_lock::testing

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -53,6 +54,12 @@ TEST_P(JournalContent, CountsOnlyWhenHeaderLengthAndChecksumHold) {
 
 std::string whole(const std::string& content) { return journal::header_for(content) + content; }
 
+std::string upper_case_checksum(std::string text) {
+    const std::size_t end = text.find('\n');
+    for (std::size_t i = end - 16; i < end; ++i) text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+    return text;
+}
+
 std::string flipped(std::string text, std::size_t from_end) {
     text[text.size() - from_end] ^= 0x01;
     return text;
@@ -71,8 +78,25 @@ INSTANTIATE_TEST_SUITE_P(
                       ContentCase{"NotAJournal", "UUID;Anrede\r\n" + kNew, std::nullopt},
                       ContentCase{"ChecksumNotHex",
                                   "velmora-rewrite " + std::to_string(kNew.size()) + " zzzzzzzzzzzzzzzz\n" + kNew,
-                                  std::nullopt}),
+                                  std::nullopt},
+                      ContentCase{"ChecksumInUpperCase", upper_case_checksum(whole(kNew)), std::nullopt},
+                      ContentCase{"LengthWithLeadingZero",
+                                  "velmora-rewrite 0" + journal::header_for(kNew).substr(16) + kNew, std::nullopt},
+                      ContentCase{"MarkedCompleted", journal::completed_header_for(kNew) + kNew, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JournalCompleted, OnlyTheMarkedWholeJournalCountsAsCompleted) {
+    const std::string marked = journal::completed_header_for(kNew) + kNew;
+    EXPECT_TRUE(journal::is_completed(marked));
+    EXPECT_FALSE(journal::is_completed(whole(kNew)));
+    EXPECT_FALSE(journal::is_completed(marked.substr(0, marked.size() - 1)));
+    EXPECT_FALSE(journal::is_completed(flipped(marked, 3)));
+    // One byte apart from the journal it marks.
+    ASSERT_EQ(marked.size(), whole(kNew).size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < marked.size(); ++i) differing += marked[i] != whole(kNew)[i];
+    EXPECT_EQ(differing, 1u);
+}
 
 // One file kind with its operations; each takes the lock and must replay first.
 struct Operation {
@@ -169,6 +193,8 @@ TEST(Replay, FileAlreadyCompleteIsNotWrittenAgain) {
     struct stat after {};
     ::stat(file.c_str(), &after);
     EXPECT_FALSE(std::filesystem::exists(journal::path_for(file)));
+    // Nothing was restored, so nothing is said to be.
+    for (const std::string& line : lines.lines()) EXPECT_THAT(line, ::testing::Not(HasSubstr("wiederhergestellt")));
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
 }
@@ -183,6 +209,9 @@ void note_step(file_lock::testing::RewriteStep step) {
     if (std::filesystem::exists(j)) {
         const std::string bytes = read_file(j);  // content_of views into it
         if (auto c = journal::content_of(bytes)) content = std::string(*c);
+        // Once the file holds the content the journal says it is completed.
+        if (journal::is_completed(bytes)) content = bytes.substr(bytes.find('\n') + 1);
+        if (journal::is_completed(bytes) != (step == file_lock::testing::RewriteStep::Completed)) content = "wrong mark";
     }
     seen.emplace_back(step, content);
 }
@@ -199,8 +228,8 @@ TEST(RewriteJournal, HoldsTheNewContentFromBeforeEmptyingUntilTheWriteIsOnDisk) 
     const std::string expected = read_file(watched);
     EXPECT_THAT(expected, HasSubstr("Lindenweg;3;Altdorf"));
     using Step = file_lock::testing::RewriteStep;
-    ASSERT_EQ(seen.size(), 4u);
-    const Step order[] = {Step::JournalOnDisk, Step::Emptied, Step::Written, Step::OnDisk};
+    ASSERT_EQ(seen.size(), 5u);
+    const Step order[] = {Step::JournalOnDisk, Step::Emptied, Step::Written, Step::OnDisk, Step::Completed};
     for (std::size_t i = 0; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i].first, order[i]);
         EXPECT_EQ(seen[i].second, expected) << "step " << i;
