@@ -240,6 +240,7 @@ TEST(JournalNobodyElseMayRemove, RewriteOfTheColleagueIsRefusedWhileItStays) {
     const fs::path file = file_of_x_in_shared_folder(dir);
     rewrite_and_die(kOtherUser, file, file_lock::testing::RewriteStep::OnDisk);
     const std::string completed = read_file(file);
+    const std::string left = read_file(rewrite_journal::path_for(file));
 
     const int refused = run_as_user(kSecondUser, [&] {
         try {
@@ -251,6 +252,7 @@ TEST(JournalNobodyElseMayRemove, RewriteOfTheColleagueIsRefusedWhileItStays) {
     });
     EXPECT_EQ(refused, 0);
     EXPECT_EQ(read_file(file), completed);
+    EXPECT_EQ(read_file(rewrite_journal::path_for(file)), left);
 }
 
 // The data file reached through a link: the journal of a crash lies beside the real file, where
