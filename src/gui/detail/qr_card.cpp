@@ -110,7 +110,8 @@ void QRCard::paint(QPainter* painter, const QStyleOptionViewItem& option, const 
     const QFontMetrics metrics(option.font);
     for (int i = 0; i < parts.labels.size(); ++i) {
         const QRect& label = parts.labels[i];
-        const QStringList lines = qr_labels::wrap(texts[i], label_kind(i), metrics, label.width());
+        const int max_lines = qMax(1, (label.height() + metrics.leading()) / metrics.lineSpacing());
+        const QStringList lines = qr_labels::wrap(texts[i], label_kind(i), metrics, label.width(), max_lines);
         // Centred as a block; what cannot fit (a hand-edited row of many fields) is cut at the
         // label's edges rather than drawn over its neighbours.
         painter->save();

@@ -87,7 +87,7 @@ QList<int> shares(int free, const QList<int>& longest_words) {
     return widths;
 }
 
-QStringList wrap(const QString& text, Kind kind, const QFontMetrics& metrics, int width) {
+QStringList wrap(const QString& text, Kind kind, const QFontMetrics& metrics, int width, int max_lines) {
     QStringList lines;
     QString line;
     for (const Word& word : split(text, kind)) {
@@ -100,6 +100,14 @@ QStringList wrap(const QString& text, Kind kind, const QFontMetrics& metrics, in
         }
     }
     if (!line.isEmpty()) lines << line;
+    if (max_lines > 0 && lines.size() > max_lines) {
+        lines.resize(max_lines);
+        lines.back() += QStringLiteral("…");
+    }
+    // Only where even the longest words do not fit together is a word cut, and then visibly.
+    for (QString& shown : lines) {
+        if (metrics.horizontalAdvance(shown) > width) shown = metrics.elidedText(shown, Qt::ElideRight, width);
+    }
     return lines;
 }
 

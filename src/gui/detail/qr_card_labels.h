@@ -4,7 +4,7 @@
 //
 //   const QStringList words = qr_labels::words(code, qr_labels::Kind::Code);
 //   const QList<int> widths = qr_labels::shares(free, {longest_code_word, longest_date_word});
-//   const QStringList lines = qr_labels::wrap(code, qr_labels::Kind::Code, metrics, widths[0]);
+//   const QStringList lines = qr_labels::wrap(code, qr_labels::Kind::Code, metrics, widths[0], 5);
 #include <QFontMetrics>
 #include <QList>
 #include <QString>
@@ -24,8 +24,8 @@ int longest_word(const QString& text, Kind kind, const QFontMetrics& metrics);
 // the longest words do not fit together, each gets its part of `free` in proportion to them.
 QList<int> shares(int free, const QList<int>& longest_words);
 
-// The lines of `text` in a label `width` pixels wide, filled word by word. A word wider than
-// the label gets a line of its own.
-QStringList wrap(const QString& text, Kind kind, const QFontMetrics& metrics, int width);
+// The lines of `text` in a label `width` pixels wide, filled word by word. Beyond `max_lines`
+// the last line shown ends in "…"; so does a word wider than the label, on a line of its own.
+QStringList wrap(const QString& text, Kind kind, const QFontMetrics& metrics, int width, int max_lines);
 
 }  // namespace velmora::gui::qr_labels

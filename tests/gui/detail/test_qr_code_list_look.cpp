@@ -370,6 +370,48 @@ private slots:
         QCOMPARE(qr_labels::shares(free, longest), widths);
     }
 
+    // A hand-edited row whose code cannot fit its label: whole lines as far as they go, the
+    // last one ending in "…", nothing cut at the row's edges.
+    void overlong_label_ends_in_an_ellipsis() {
+        const QString code = "nicht-eine-uuid-sondern-ein-recht-langer-von-hand-eingetragener-code-aus-einer-"
+                             "anderen-quelle-0123456789";
+        testing::write_file(dir_->qrcodes_path(),
+                            csv::format({kQrCodesHeader, {code.toStdString(), kOwner, "2024-03-02T10:00:00.5Z",
+                                                          "kein Aktualisierungsdatum", "gültig", "Notiz, mit Komma",
+                                                          "noch ein Feld"}}));
+        screen_ = new DatensatzScreen(kRefreshLoopIdle);
+        screen_->resize(window_minimum_);
+        screen_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen_));
+        screen_->update_details({{"UUID", kOwner}});
+        QRRecycleView* rv = screen_->qr_rv();
+        const QModelIndex index = rv->qr_model()->index(0);
+        const QRect rect = rv->visualRect(index);
+        const QImage row = rv->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(rect);
+        const QRCard::Parts parts = QRCard::layout(QRect(QPoint(0, 0), rect.size()), index, rv->font());
+        for (int x = parts.labels.front().left(); x < row.width(); ++x) {
+            for (int y : {QRCard::kPadding, row.height() - QRCard::kPadding - 1}) {
+                QVERIFY2(!ink(row.pixel(x, y)), qPrintable(QString("a line cut at %1,%2").arg(x).arg(y)));
+            }
+        }
+        const QFontMetrics metrics(rv->font());
+        const int width = parts.labels.front().width();
+        const int fit = parts.labels.front().height() / metrics.lineSpacing();
+        std::vector<bool> marked(static_cast<std::size_t>(row.height()), false);
+        for (int y = 0; y < row.height(); ++y) {
+            for (int x = parts.labels.front().left(); x <= parts.labels.front().right(); ++x) {
+                if (ink(row.pixel(x, y))) marked[static_cast<std::size_t>(y)] = true;
+            }
+        }
+        const std::vector<Span> bands = spans(marked, 1);
+        QVERIFY2(static_cast<int>(bands.size()) <= fit, qPrintable(QString("%1 lines, room for %2").arg(bands.size()).arg(fit)));
+        QVERIFY(bands.front().first > QRCard::kPadding && bands.back().last < row.height() - QRCard::kPadding - 1);
+        const QStringList lines = qr_labels::wrap(code, qr_labels::Kind::Code, metrics, width, fit);
+        QCOMPARE(lines.size(), fit);
+        QVERIFY2(lines.back().endsWith(QString("…")), qPrintable(lines.back()));
+        for (const QString& line : lines) QVERIFY(metrics.horizontalAdvance(line) <= width);
+    }
+
     void current_rows_tick_box_shows_the_focus_ring() {
         testing::write_file(dir_->qrcodes_path(),
                             csv::format({kQrCodesHeader, {"2f5008fa-164b-4967-8219-1fbaa129db16", kOwner,
