@@ -7,7 +7,7 @@
 //   email_pdf  - the letterhead template; "mailto:?attach=" and the path go to the default action
 //   save_pdf   - the letterhead template; the save-file dialog asks where, the file moves there
 //
-//   CertificateDeliveries deliveries(actions, dialog, temp);
+//   CertificateDeliveries deliveries(actions, dialog, temp, kTemplatesPath, kCertificateFont);
 //   deliveries.print_pdf(content, {"0b8f..."});
 #include <filesystem>
 #include <string>
@@ -27,8 +27,8 @@ inline const std::string kCertificateFile = "bescheinigung.pdf";
 class CertificateDeliveries {
 public:
     CertificateDeliveries(platform::DefaultAction& action, platform::SaveFileDialog& dialog,
-                          platform::TempDirectory& temp, std::filesystem::path templates = kTemplatesPath,
-                          std::filesystem::path font = kCertificateFont);
+                          platform::TempDirectory& temp, std::filesystem::path templates,
+                          std::filesystem::path font);
 
     // `uuids` in page order. Each prints the list of UUIDs first.
     // Throws CertificateError or FileError with a message for the user; whatever was written

@@ -71,7 +71,8 @@ void CertificateActions::open_options(const CertificateContent& content) {
 }
 
 void CertificateActions::deliver(Delivery delivery, const CertificateContent& content) {
-    CertificateDeliveries deliveries(*platform_.action, *platform_.save_dialog, *platform_.temp);
+    CertificateDeliveries deliveries(*platform_.action, *platform_.save_dialog, *platform_.temp, kTemplatesPath,
+                                     kCertificateFont);
     try {
         const std::vector<std::string> uuids = page_order(sources_.ticked_uuids());
         if (delivery == Delivery::save) {
