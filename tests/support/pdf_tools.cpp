@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -189,6 +191,62 @@ std::vector<FormFont> overlay_fonts(const std::filesystem::path& pdf, int page) 
         }
     }
     return fonts;
+}
+
+namespace {
+
+void collect_images(QPDFObjectHandle resources, std::vector<GreyImage>& images, int depth) {
+    if (depth > 8 || !resources.isDictionary()) return;
+    QPDFObjectHandle xobjects = resources.getKey("/XObject");
+    if (!xobjects.isDictionary()) return;
+    for (const std::string& key : xobjects.getKeys()) {
+        QPDFObjectHandle object = xobjects.getKey(key);
+        if (!object.isStream()) continue;
+        QPDFObjectHandle dict = object.getDict();
+        if (dict.getKey("/Subtype").isNameAndEquals("/Form")) {
+            collect_images(dict.getKey("/Resources"), images, depth + 1);
+            continue;
+        }
+        if (!dict.getKey("/Subtype").isNameAndEquals("/Image")) continue;
+        const int bits = dict.getKey("/BitsPerComponent").isInteger() ? dict.getKey("/BitsPerComponent").getIntValueAsInt() : 0;
+        QPDFObjectHandle space = dict.getKey("/ColorSpace");
+        const int components = space.isNameAndEquals("/DeviceGray") ? 1 : space.isNameAndEquals("/DeviceRGB") ? 3 : 0;
+        if (components == 0 || (bits != 1 && bits != 8) || (bits == 1 && components != 1)) continue;
+        GreyImage image;
+        image.width = dict.getKey("/Width").getIntValueAsInt();
+        image.height = dict.getKey("/Height").getIntValueAsInt();
+        const std::shared_ptr<Buffer> buffer = object.getStreamData(qpdf_dl_all);
+        const std::string data(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+        const std::size_t row_bytes =
+            bits == 1 ? (static_cast<std::size_t>(image.width) + 7) / 8 : static_cast<std::size_t>(image.width) * components;
+        if (data.size() < row_bytes * image.height) continue;
+        for (int y = 0; y < image.height; ++y) {
+            const auto* row = reinterpret_cast<const unsigned char*>(data.data()) + row_bytes * y;
+            for (int x = 0; x < image.width; ++x) {
+                unsigned char grey;
+                if (bits == 1) {
+                    grey = (row[x / 8] >> (7 - x % 8) & 1) != 0 ? 255 : 0;
+                } else if (components == 1) {
+                    grey = row[x];
+                } else {
+                    grey = static_cast<unsigned char>((row[3 * x] + row[3 * x + 1] + row[3 * x + 2]) / 3);
+                }
+                image.pixels.push_back(grey);
+            }
+        }
+        images.push_back(std::move(image));
+    }
+}
+
+}  // namespace
+
+std::vector<GreyImage> page_images(const std::filesystem::path& pdf, int page) {
+    QPDF doc;
+    doc.processFile(pdf.c_str());
+    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(doc).getAllPages();
+    std::vector<GreyImage> images;
+    collect_images(pages.at(static_cast<std::size_t>(page - 1)).getObjectHandle().getKey("/Resources"), images, 0);
+    return images;
 }
 
 }  // namespace velmora::testing

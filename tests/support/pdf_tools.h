@@ -62,4 +62,8 @@ struct FormFont {
 };
 std::vector<FormFont> overlay_fonts(const std::filesystem::path& pdf, int page);
 
+// The image XObjects a page draws, also inside its form XObjects, decoded to grey (gray or RGB
+// colour spaces, 1 or 8 bits per component); others are left out.
+std::vector<GreyImage> page_images(const std::filesystem::path& pdf, int page);
+
 }  // namespace velmora::testing

@@ -214,6 +214,37 @@ TEST_F(CertificateFiles, QrImageIsTheSmallestSymbolAtTenPixelsPerModule) {
     EXPECT_NE(info.out.find("PNG image data, 370 x 370"), std::string::npos) << info.out;
 }
 
+// The error correction level a QR symbol's format information gives ('L', 'M', 'Q', 'H'), read
+// from an image of the symbol with its quiet zone; '?' when the image holds no symbol.
+char error_correction_level(const vt::GreyImage& image) {
+    const auto dark = [&](int x, int y) { return image.at(x, y) < 128; };
+    int border = 0;
+    while (border < image.width && border < image.height && !dark(border, border)) ++border;
+    int run = 0;
+    while (border + run < image.width && dark(border + run, border)) ++run;
+    const int scale = run / 7;  // the finder pattern is seven modules wide
+    if (scale == 0 || run % 7 != 0) return '?';
+    const auto module = [&](int x, int y) { return dark(border + x * scale + scale / 2, border + y * scale + scale / 2); };
+    // The first copy of the 15 format bits runs down column 8 and then left along row 8.
+    int bits = 0;
+    for (int i = 0; i <= 5; ++i) bits |= module(8, i) << i;
+    bits |= module(8, 7) << 6;
+    bits |= module(8, 8) << 7;
+    bits |= module(7, 8) << 8;
+    for (int i = 9; i < 15; ++i) bits |= module(14 - i, 8) << i;
+    return "MLHQ"[((bits ^ 0x5412) >> 13) & 3];
+}
+
+TEST_F(CertificateFiles, QrSymbolOfThePageIsAtLevelM) {
+    const std::filesystem::path pdf = dir / "c.pdf";
+    write_whole_file(pdf, build_certificate(source(), content, {kThreeCodes[0]}));
+    std::vector<char> levels;
+    for (const vt::GreyImage& image : vt::page_images(pdf, 1)) {
+        if (image.width == image.height && image.width >= 21) levels.push_back(error_correction_level(image));
+    }
+    EXPECT_EQ(levels, std::vector<char>{'M'});
+}
+
 struct TextsCase {
     const char* name;
     std::string firstname, lastname;
@@ -242,8 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextsCase{"TwoDigitDayAndMonth", "Erika", "Muster", {2025, 12, 31}, "Erika Muster", "31.12.2025", "31.12.2025"},
                       TextsCase{"EarlyYearInFull", "Erika", "Muster", {987, 1, 9}, "Erika Muster", "09.01.987", "31.12.987"},
                       TextsCase{"EmptyFirstName", "", "Muster", {2024, 3, 5}, " Muster", "05.03.2024", "31.12.2024"},
-                      TextsCase{"EmptyLastName", "Erika", "", {2024, 3, 5}, "Erika ", "05.03.2024", "31.12.2024"},
-                      TextsCase{"BothEmptyLeaveOneBlank", "", "", {2024, 3, 5}, " ", "05.03.2024", "31.12.2024"}),
+                      TextsCase{"EmptyLastName", "Erika", "", {2024, 3, 5}, "Erika ", "05.03.2024", "31.12.2024"}),
     velmora::testing::row_name);
 
 TEST(CertificateTextsOfTheRecord, StandAsTheyAreWithoutTrimming) {
@@ -253,6 +283,24 @@ TEST(CertificateTextsOfTheRecord, StandAsTheyAreWithoutTrimming) {
     const auto texts = certificate_texts({record, "a", "b", {2024, 3, 5}}, "u");
     EXPECT_EQ(texts.name, "  Anna  Müller");
     EXPECT_EQ(texts.town, "12345 Wendmar;Süd");
+}
+
+TEST_F(CertificateFiles, BothNamesEmptyLeaveNoWordOnTheUserLine) {
+    content.firstname = "";
+    content.lastname = "";
+    const std::filesystem::path pdf = dir / "c.pdf";
+    write_whole_file(pdf, build_certificate(source(), content, {kThreeCodes[0]}));
+    const double ascent = vt::overlay_fonts(pdf, 1)[0].ascent;
+    const auto words = vt::pdf_words(pdf);
+    // The user's line holds only the blank between the names, which shows as nothing; the
+    // lines around it stay where they are.
+    EXPECT_TRUE(vt::lines_near(words, 1, 425, 656, 8, ascent, 10, 792).empty());
+    const auto date = vt::lines_near(words, 1, 425, 567, 0.5, ascent, 10, 792);
+    ASSERT_EQ(date.size(), 1u);
+    EXPECT_EQ(date[0].text, "05.03.2024");
+    const auto name = vt::lines_near(words, 1, 80, 673, 0.5, ascent, 10, 792);
+    ASSERT_EQ(name.size(), 1u);
+    EXPECT_EQ(name[0].text, "Anna Müller");
 }
 
 TEST_F(CertificateFiles, EmptyFirstNameLeavesTheBlankBeforeTheLastName) {

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -68,6 +69,15 @@ QList<QWidget*> visible_windows(const QString& name) {
     for (QWidget* w : QApplication::allWidgets()) {
         if (qobject_cast<QDialog*>(w) != nullptr && w->isVisible() && w->objectName() == name) found << w;
     }
+    return found;
+}
+
+// The visible dialogs of that name from the bottom of the stack to its top: a card opened later
+// is raised above its host's earlier children.
+QList<QWidget*> stacked_windows(const QString& name) {
+    QList<QWidget*> found = visible_windows(name);
+    const auto depth = [](QWidget* w) { return w->parentWidget()->children().indexOf(w); };
+    std::sort(found.begin(), found.end(), [&](QWidget* a, QWidget* b) { return depth(a) < depth(b); });
     return found;
 }
 
@@ -284,19 +294,24 @@ private slots:
         const std::string code = server_->codes().back()["QRCode"];
         QCOMPARE(screen_->qr_rv()->get_uuid(0), std::optional<std::string>(code));
 
-        // A lock failure at the append: the dialog, no row, the list reloaded all the same.
+        // A lock failure at the append: the dialog and no row of its own, but the list is
+        // reloaded all the same and shows the row someone else appended meanwhile.
+        const std::string by_someone_else = csv::format_row(code_row(code_n(7), kAnna));
+        testing::write_file(dir_->qrcodes_path(), testing::read_file(dir_->qrcodes_path()) + by_someone_else);
         file_lock::testing::fail_next_locks(1);
         screen_->create_qr_code();
         QVERIFY(wait_for_window("detail_file_locked_dialog") != nullptr);
         QCOMPARE(server_->codes().size(), before + 2);
-        QCOMPARE(screen_->qr_rv()->qr_model()->rowCount(), 1);
+        QCOMPARE(code_rows(), std::size_t{2});
+        QCOMPARE(screen_->qr_rv()->qr_model()->rowCount(), 2);
+        QCOMPARE(screen_->qr_rv()->get_uuid(1), std::optional<std::string>(code_n(7)));
 
         // A request that fails: the error dialog, nothing written.
         close_all_windows();
         std::filesystem::remove(dir_->path() / "token.txt");
         screen_->create_qr_code();
         QVERIFY(wait_for_window("detail_error_dialog") != nullptr);
-        QCOMPARE(person_rows(), std::size_t{1});
+        QCOMPARE(code_rows(), std::size_t{2});
     }
 
     void manual_refresh_stacks_one_dialog_per_failed_code() {
@@ -309,11 +324,12 @@ private slots:
         QTest::mouseClick(screen_->refresh_qr_button(), Qt::LeftButton);
 
         QTRY_COMPARE(visible_windows("lookup_failure_dialog").size(), 3);
-        const auto dialogs = visible_windows("lookup_failure_dialog");
+        const auto dialogs = stacked_windows("lookup_failure_dialog");
+        QCOMPARE(dialogs.size(), 3);
+        QCOMPARE(dialogs[0]->parentWidget(), dialogs[2]->parentWidget());
+        // In row order: the last failed code's dialog lies on top.
         QStringList texts;
         for (QWidget* dialog : dialogs) texts << dialog->findChild<QLabel*>("dialog_text")->text();
-        texts.sort();
-        QCOMPARE(texts.size(), 3);
         for (int i = 0; i < 3; ++i) {
             QVERIFY2(texts[i].startsWith(QString::fromStdString("Fehler beim Abrufen der aktualisierten Daten für " +
                                                                 code_n(i + 1) + ": 404 Client Error")),
@@ -350,7 +366,7 @@ private slots:
     }
 
 private:
-    std::size_t person_rows() const {
+    std::size_t code_rows() const {
         return csv::parse(testing::read_file(dir_->qrcodes_path())).size() - 1;
     }
 
