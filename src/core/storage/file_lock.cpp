@@ -240,8 +240,10 @@ void LockedFile::replay_interrupted_rewrite() {
     if (!found->regular || !rewrite_journal::could_be_cut_journal(found->bytes)) {
         // Not made by a rewrite (a link, say): left untouched, and no rewrite goes on past it.
         print_line("Unter dem Namen der Sicherungskopie " + journal_name + " liegt " +
-                   (found->regular ? "eine fremde Datei" : "ein symbolischer Link oder keine gewöhnliche Datei") +
-                   "; sie bleibt unberührt, " + path_.string() + " wird nicht neu geschrieben, solange sie dort liegt.");
+                   (found->regular ? "eine Datei, die keine Sicherungskopie ist"
+                                   : "ein symbolischer Link oder etwas anderes als eine Datei") +
+                   "; der Eintrag bleibt unberührt, und " + path_.string() + " wird nicht neu geschrieben, solange " +
+                   journal_name + " dort liegt.");
         return;
     }
     // The file is whole once we get past the checks below; a user who may not remove the
