@@ -58,7 +58,7 @@ fs::path shared_folder(const TempDir& dir, uid_t owner) {
 }
 
 // What another user plants under the journal's name before the victim saves a record.
-enum class Plant { LinkToVictimsFile, DanglingLink, OtherUsersFile };
+enum class Plant { LinkToVictimsFile, DanglingLink, OtherUsersFile, Pipe };
 
 struct PlantCase {
     const char* name;
@@ -93,6 +93,7 @@ TEST_P(PlantedInTheJournalsPlace, RewriteRefusesAndTouchesNothing) {
             write_file(journal, "etwas anderes\n");
             ::chmod(journal.c_str(), 0666);
             break;
+        case Plant::Pipe: return ::mkfifo(journal.c_str(), 0666) == 0 ? 0 : 1;  // a reader would wait forever
         }
         return 0;
     });
@@ -119,6 +120,8 @@ TEST_P(PlantedInTheJournalsPlace, RewriteRefusesAndTouchesNothing) {
     EXPECT_FALSE(fs::exists(not_there));
     if (GetParam().plant == Plant::OtherUsersFile) {
         EXPECT_EQ(read_file(journal), "etwas anderes\n");
+    } else if (GetParam().plant == Plant::Pipe) {
+        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(journal)));
     } else {
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(journal)));
     }
@@ -130,7 +133,8 @@ TEST_P(PlantedInTheJournalsPlace, RewriteRefusesAndTouchesNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, PlantedInTheJournalsPlace,
                          ::testing::Values(PlantCase{"LinkToVictimsFile", Plant::LinkToVictimsFile},
                                            PlantCase{"DanglingLink", Plant::DanglingLink},
-                                           PlantCase{"OtherUsersFile", Plant::OtherUsersFile}),
+                                           PlantCase{"OtherUsersFile", Plant::OtherUsersFile},
+                                           PlantCase{"Pipe", Plant::Pipe}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 file_lock::testing::RewriteStep kill_at;
