@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 #include "core/records/person_records.h"
@@ -45,6 +47,15 @@ void own(const fs::path& path, uid_t uid, mode_t mode) {
     if (!fs::is_symlink(fs::symlink_status(path))) {
         ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
     }
+}
+
+// As an editor saves over another user's file in a shared folder: without O_CREAT, which the
+// kernel may refuse there (fs.protected_regular).
+void overwrite_in_place(const fs::path& file, const std::string& text) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    const bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (fd >= 0) ::close(fd);
+    if (!written) throw std::runtime_error("cannot write " + file.string());
 }
 
 // A shared folder with the sticky bit, as offices set them up: everyone may add files, only the
@@ -191,7 +202,7 @@ TEST_P(JournalNobodyElseMayRemove, CompletedRewriteIsNeverReplayedOverLaterWork)
             pr::load(file);  // takes the lock and meets the journal first
             std::string text = read_file(file);
             text.replace(text.find("Lindenweg"), 9, "Birkenweg");
-            write_file(file, text);
+            overwrite_in_place(file, text);
         }
         // Every later operation, by anyone but X, meets the journal again.
         for (int i = 0; i < 3; ++i) pr::load(file);

@@ -114,8 +114,8 @@ std::filesystem::path resolve(int fd, const std::filesystem::path& path) {
             return result;
         }
     }
-    throw FileError("Der Pfad " + path.string() + " führt nicht beständig zu derselben Datei (ein Link wurde geändert); " +
-                    "die Datei wird nicht benutzt.");
+    throw FileError("Der Pfad " + path.string() + " zeigte beim Öffnen auf eine andere Datei (ein Link wurde " +
+                    "währenddessen geändert); die Datei wird nicht benutzt.");
 }
 
 }  // namespace
@@ -132,6 +132,12 @@ LockedFile::LockedFile(const std::filesystem::path& path, Mode mode) : path_(pat
         open_with(O_RDWR | O_CLOEXEC);
         writable_ = fd_ >= 0;
         if (fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) open_with(open_flags(mode));
+    } else if (mode == Mode::Append) {
+        // An existing file without O_CREAT: in a folder everyone may write, with the sticky bit,
+        // the kernel can refuse O_CREAT on another user's file (fs.protected_regular).
+        open_with(open_flags(mode) & ~O_CREAT);
+        if (fd_ < 0 && errno == ENOENT) open_with(open_flags(mode));
+        writable_ = true;
     } else {
         open_with(open_flags(mode));
         writable_ = true;
