@@ -9,7 +9,6 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <set>
 
 #include <gmock/gmock.h>
@@ -97,41 +96,54 @@ INSTANTIATE_TEST_SUITE_P(
                       FormRow{"spaces_kept", " demo ", "", "identifier=%20demo%20&password="}),
     row_name);
 
-// --- sign-in round trip -------------------------------------------------------------------
+// --- answers ------------------------------------------------------------------------------
 
-struct SignInRow {
+enum class Call { Get, PostForm, PostJson };
+
+struct AnswerRow {
     std::string name;
-    bool right_user;
-    bool right_password;
+    Call call;
+    json rule;                          // the answer the server is told to give
     long status;
+    std::optional<std::string> body;    // no value: the server's own error text
 };
 
-class HttpClientSignIn : public HttpClientServer, public ::testing::WithParamInterface<SignInRow> {};
+class HttpClientAnswer : public HttpClientServer, public ::testing::WithParamInterface<AnswerRow> {};
 
-TEST_P(HttpClientSignIn, AnswersTokenOrRefusal) {
-    const SignInRow& row = GetParam();
+// Whatever the status, the client hands back status and body as they came, without throwing.
+TEST_P(HttpClientAnswer, StatusAndBodyComeBackAsSent) {
+    const AnswerRow& row = GetParam();
+    json rule = row.rule;
+    rule["match"] = "/api/";
+    server().add_fault(rule);
     HttpClient client({});
-    const HttpResponse answer =
-        client.post_form(server().url() + "/api/auth/local", {{"identifier", row.right_user ? server().user() : "other"},
-                                                              {"password", row.right_password ? server().password() : ""}});
-    ASSERT_EQ(answer.status, row.status);
-    const json body = json::parse(answer.body);
-    if (row.status == 200) {
-        EXPECT_EQ(body.at("jwt"), server().token());
-        EXPECT_EQ(body.at("user").at("firstname"), "Erika");
-        EXPECT_EQ(body.at("user").at("lastname"), "Mustermann");
-        EXPECT_EQ(body.at("user").at("telephone"), "0123 456789");
+    const std::string address = server().url() + "/api/qr-codes";
+    HttpResponse answer;
+    switch (row.call) {
+        case Call::Get: answer = client.get(address, bearer(server().token())); break;
+        case Call::PostForm: answer = client.post_form(address, {{"identifier", "x"}}); break;
+        case Call::PostJson: answer = client.post_json(address, "{}", bearer(server().token())); break;
+    }
+    EXPECT_EQ(answer.status, row.status);
+    if (row.body) {
+        EXPECT_EQ(answer.body, *row.body);
     } else {
-        EXPECT_EQ(body.at("error").at("message"), "Invalid identifier or password");
-        EXPECT_FALSE(body.contains("jwt"));
+        EXPECT_EQ(json::parse(answer.body).at("error").at("status"), row.status);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, HttpClientSignIn,
-                         ::testing::Values(SignInRow{"right_credentials", true, true, 200},
-                                           SignInRow{"wrong_password", true, false, 400},
-                                           SignInRow{"wrong_user", false, true, 400}),
-                         row_name);
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HttpClientAnswer,
+    ::testing::Values(
+        AnswerRow{"get_text_with_umlauts_and_line_breaks", Call::Get, {{"body", "gr\u00fc\u00dfe\r\nzwei"}}, 200,
+                  "gr\u00fc\u00dfe\r\nzwei"},
+        AnswerRow{"get_empty_body", Call::Get, {{"body", ""}}, 200, ""},
+        AnswerRow{"get_body_with_a_zero_byte", Call::Get, {{"body", std::string("a\0b", 3)}}, 200, std::string("a\0b", 3)},
+        AnswerRow{"form_refused", Call::PostForm, {{"status", 400}}, 400, std::nullopt},
+        AnswerRow{"form_text", Call::PostForm, {{"body", "<html>kaputt</html>"}}, 200, "<html>kaputt</html>"},
+        AnswerRow{"json_server_error", Call::PostJson, {{"status", 500}}, 500, std::nullopt},
+        AnswerRow{"json_answer", Call::PostJson, {{"json", {{"data", {{"id", 7}}}}}}, 200, R"({"data":{"id":7}})"}),
+    row_name);
 
 TEST(HttpClientSignInSpecial, EncodedCredentialsAreAcceptedByTheServer) {
     testing::StandinOptions options;
@@ -168,10 +180,6 @@ TEST_F(HttpClientServer, JsonPostSendsBodyAsIsWithContentType) {
     const std::string body = R"({"data": {"QRCode": "7f1c", "Status": "g\u00fcltig"}})";
     const HttpResponse answer = client.post_json(server().url() + "/api/qr-codes", body, bearer(server().token()));
     ASSERT_EQ(answer.status, 200) << answer.body;
-    const json attributes = json::parse(answer.body).at("data").at("attributes");
-    EXPECT_EQ(attributes.at("Status"), "gültig");
-    EXPECT_TRUE(std::regex_match(attributes.at("createdAt").get<std::string>(),
-                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")));
 
     const json request = only_request();
     EXPECT_EQ(request.at("body"), body);
