@@ -85,36 +85,32 @@ TEST_F(PersonRecordsTest, FindRecordNotFoundIsEmptyAfterAllRows) {
     EXPECT_EQ(pr::find_record(file, "u-carla")[4].second, "Haus \"Linde\"");  // without on_row too
 }
 
-TEST_F(PersonRecordsTest, FindRecordMapsShortAndLongRowsByTheHeader) {
-    write_file(file, "UUID;Anrede;Ort\r\nu-short;Frau\r\nu-long;Herr;Wendmar;extra\r\n");
-    EXPECT_EQ(pr::find_record(file, "u-short"),
-              (RecordMapping{{"UUID", "u-short"}, {"Anrede", "Frau"}, {"Ort", ""}}));
-    EXPECT_EQ(pr::find_record(file, "u-long"),
-              (RecordMapping{{"UUID", "u-long"}, {"Anrede", "Herr"}, {"Ort", "Wendmar"}}));
+// The record maps the header's names in the header's order onto the row's cells, whatever
+// the row's length and wherever the UUID column stands.
+struct MappingCase {
+    const char* name;
+    std::string content;
+    std::string uuid;
+    RecordMapping expected;
+};
+
+class FindRecordMapping : public PersonRecordsTest, public ::testing::WithParamInterface<MappingCase> {};
+
+TEST_P(FindRecordMapping, FollowsTheHeader) {
+    write_file(file, GetParam().content);
+    EXPECT_EQ(pr::find_record(file, GetParam().uuid), GetParam().expected);
 }
 
-TEST_F(PersonRecordsTest, FindRecordMatchesByHeaderNameNotPosition) {
-    write_file(file, "Anrede;UUID\r\nFrau;u-x\r\n");
-    EXPECT_EQ(pr::find_record(file, "u-x"), (RecordMapping{{"Anrede", "Frau"}, {"UUID", "u-x"}}));
-}
-
-TEST_F(PersonRecordsTest, AppendWritesOneQuotedRowAfterTheOthers) {
-    pr::append(file, {"u-neu", "Herr", "Jörg", "Weiß", "Weg; Nord", "2", "Wendmar", "12345"});
-    EXPECT_EQ(read_file(file),
-              kHeader + kAnna + kBernd + kCarla + "u-neu;Herr;Jörg;Weiß;\"Weg; Nord\";2;Wendmar;12345\r\n");
-}
-
-TEST_F(PersonRecordsTest, AppendToMissingFileCreatesItWithoutHeader) {
-    const auto fresh = dir / "neu.csv";
-    pr::append(fresh, {"u-1", "Frau"});
-    EXPECT_EQ(read_file(fresh), "u-1;Frau\r\n");
-}
-
-TEST_F(PersonRecordsTest, AppendAfterALastLineWithoutLineBreakStartsANewLine) {
-    write_file(file, "UUID;Anrede");
-    pr::append(file, {"u-1", "Frau"});
-    EXPECT_EQ(read_file(file), "UUID;Anrede\r\nu-1;Frau\r\n");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FindRecordMapping,
+    ::testing::Values(
+        MappingCase{"ShortRowGivesEmptyCells", "UUID;Anrede;Ort\r\nu-short;Frau\r\n", "u-short",
+                    {{"UUID", "u-short"}, {"Anrede", "Frau"}, {"Ort", ""}}},
+        MappingCase{"LongRowDropsTheCellsBeyondTheHeader", "UUID;Anrede;Ort\r\nu-long;Herr;Wendmar;extra\r\n",
+                    "u-long", {{"UUID", "u-long"}, {"Anrede", "Herr"}, {"Ort", "Wendmar"}}},
+        MappingCase{"UuidColumnFoundByNameNotPosition", "Anrede;UUID\r\nFrau;u-x\r\n", "u-x",
+                    {{"Anrede", "Frau"}, {"UUID", "u-x"}}}),
+    velmora::testing::row_name);
 
 TEST_F(PersonRecordsTest, ReplaceRecordChangesOnlyThatRow) {
     // Dana was appended by someone else; the caller never saw her.

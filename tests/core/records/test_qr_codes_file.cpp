@@ -37,21 +37,6 @@ TEST_F(QrCodesFile, LoadGivesHeaderAndRowsSkippingBlankLines) {
     EXPECT_EQ(table.rows[1], (csv::Row{"c3", "p;3\r\nzwei", "x", "y", "z"}));
 }
 
-TEST_F(QrCodesFile, AppendToMissingFileCreatesItWithTheRowAlone) {
-    qr_codes::append(file, {"a1", "p1", "t", qr_codes::kNoUseDate, qr_codes::kValidStatus});
-    EXPECT_EQ(velmora::testing::read_file(file), "a1;p1;t;kein Aktualisierungsdatum;g\u00fcltig\r\n");
-}
-
-TEST_F(QrCodesFile, AppendGoesAfterTheLastRowAndStartsALineWhereItsEndIsMissing) {
-    velmora::testing::write_file(file, kHeader + kRowA);
-    qr_codes::append(file, {"b2", "p;2", "t", "u", "s"});
-    EXPECT_EQ(velmora::testing::read_file(file), kHeader + kRowA + "b2;\"p;2\";t;u;s\r\n");
-
-    velmora::testing::write_file(file, kHeader + "a1;p1;t;u;s");
-    qr_codes::append(file, {"b2", "p2", "t", "u", "s"});
-    EXPECT_EQ(velmora::testing::read_file(file), kHeader + "a1;p1;t;u;s\r\nb2;p2;t;u;s\r\n");
-}
-
 struct RewriteCase {
     const char* name;
     std::string before;

@@ -66,31 +66,40 @@ protected:
     RecordSearch search{kHeaders, kColumns};
 };
 
-TEST_F(RecordSearchTest, NoTextShowsEveryRowInOrder) {
-    EXPECT_THAT(search.filter(texts({})), ElementsAre(0, 1, 2, 3, 4));
+// Rows in list order whose cells contain every column's text, ignoring case.
+struct FilterCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> texts;  // column, text
+    std::vector<std::size_t> rows;
+};
+
+class RecordSearchFilter : public RecordSearchTest, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(RecordSearchFilter, GivesTheMatchingRowsInOrder) {
+    std::vector<std::string> by_column(kColumns.size());
+    for (const auto& [column, text] : GetParam().texts) {
+        for (std::size_t i = 0; i < kColumns.size(); ++i) {
+            if (kColumns[i] == column) by_column[i] = text;
+        }
+    }
+    EXPECT_EQ(search.filter(by_column), GetParam().rows);
 }
 
-TEST_F(RecordSearchTest, SubstringIgnoringCaseAtStartMiddleAndEnd) {
-    EXPECT_THAT(search.filter(texts({{"Nachname", "mül"}})), ElementsAre(0, 1, 2));
-    EXPECT_THAT(search.filter(texts({{"Nachname", "MÜLLER"}})), ElementsAre(0, 1, 2));
-    EXPECT_THAT(search.filter(texts({{"Nachname", "schön"}})), ElementsAre(1));
-}
-
-TEST_F(RecordSearchTest, TextsOfSeveralColumnsCombineWithAnd) {
-    EXPECT_THAT(search.filter(texts({{"Nachname", "müller"}, {"Ort", "wend"}})), ElementsAre(0, 2));
-    EXPECT_THAT(search.filter(texts({{"Nachname", "müller"}, {"Anrede", "frau"}})), ElementsAre(0));
-    EXPECT_THAT(search.filter(texts({{"Nachname", "müller"}, {"Ort", "xyz"}})), IsEmpty());
-}
-
-TEST_F(RecordSearchTest, BlanksAreNotTrimmed) {
-    EXPECT_THAT(search.filter(texts({{"Strasse", " "}})), ElementsAre(1));
-    EXPECT_THAT(search.filter(texts({{"Vorname", "anna "}})), IsEmpty());
-}
-
-TEST_F(RecordSearchTest, MissingCellsCountAsEmpty) {
-    EXPECT_THAT(search.filter(texts({{"Anrede", "frau"}})), ElementsAre(0, 4));
-    EXPECT_THAT(search.filter(texts({{"Ort", "d"}})), ElementsAre(0, 1, 2));  // not the short row
-}
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RecordSearchFilter,
+    ::testing::Values(
+        FilterCase{"NoTextShowsEveryRow", {}, {0, 1, 2, 3, 4}},
+        FilterCase{"SubstringAtTheStart", {{"Nachname", "mül"}}, {0, 1, 2}},
+        FilterCase{"UpperCaseText", {{"Nachname", "MÜLLER"}}, {0, 1, 2}},
+        FilterCase{"SubstringAtTheEnd", {{"Nachname", "schön"}}, {1}},
+        FilterCase{"TwoColumnsCombineWithAnd", {{"Nachname", "müller"}, {"Ort", "wend"}}, {0, 2}},
+        FilterCase{"AndNarrowsToOne", {{"Nachname", "müller"}, {"Anrede", "frau"}}, {0}},
+        FilterCase{"AndWithoutMatch", {{"Nachname", "müller"}, {"Ort", "xyz"}}, {}},
+        FilterCase{"BlankIsNotTrimmed", {{"Strasse", " "}}, {1}},
+        FilterCase{"TrailingBlankIsNotTrimmed", {{"Vorname", "anna "}}, {}},
+        FilterCase{"MissingCellCountsAsEmpty", {{"Anrede", "frau"}}, {0, 4}},
+        FilterCase{"ShortRowHasNoCellToMatch", {{"Ort", "d"}}, {0, 1, 2}}),
+    velmora::testing::row_name);
 
 TEST_F(RecordSearchTest, AppendAndReplaceKeepTheIndexCurrent) {
     search.append({"u5", "Herr", "Emil", "Müller-Lüdenscheidt", "Weg", "1", "Ort", "1"});

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,11 +15,13 @@
 #include "core/records/person_records.h"
 #include "core/records/qr_codes_file.h"
 #include "core/records/usage_statistics.h"
+#include "support/named_rows.h"
 #include "support/test_util.h"
 
 namespace velmora {
 namespace {
 
+using velmora::testing::PrintTo;
 using ::testing::HasSubstr;
 using velmora::testing::read_file;
 using velmora::testing::TempDir;
@@ -155,11 +158,52 @@ TEST_F(ByteOrderMark, RewritesKeepTheMark) {
               kBom + kCodesHeader + "c-1;u-anna;2024-05-01T10:00:00.000Z;2024-06-01T08:00:00.000Z;verwendet\r\n");
 }
 
-TEST_F(ByteOrderMark, AppendAfterTheMarkAloneStartsNoBlankLine) {
-    write_file(codes, kBom);
-    qr_codes::append(codes, {"c-2", "u", "t", "kein", "gültig"});
-    EXPECT_EQ(read_file(codes), kBom + "c-2;u;t;kein;gültig\r\n");
+// Appends to both files: one row at the end, cells quoted where they must be, a line started
+// where the last one lacks its end, nothing else touched.
+struct AppendCase {
+    const char* name;
+    bool persons;                       // the person records file, else the QR codes file
+    std::optional<std::string> before;  // no value: no file yet
+    csv::Row row;
+    std::string after;
+};
+
+class Append : public ::testing::TestWithParam<AppendCase> {};
+
+TEST_P(Append, WritesOneRowAtTheEnd) {
+    const AppendCase& c = GetParam();
+    TempDir dir;
+    const std::filesystem::path file = dir / "datei.csv";
+    if (c.before) write_file(file, *c.before);
+    if (c.persons) {
+        pr::append(file, c.row);
+    } else {
+        qr_codes::append(file, c.row);
+    }
+    EXPECT_EQ(read_file(file), c.after);
 }
+
+const std::string kCarla = "u-carla;Frau;Carla;Öztürk;\"Haus \"\"Linde\"\"\";7;Altdorf;54321\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    BothFiles, Append,
+    ::testing::Values(
+        AppendCase{"PersonAfterTheOthersWithAQuotedCell", true, kPersonsHeader + kAnna + kBernd + kCarla,
+                   {"u-neu", "Herr", "Jörg", "Weiß", "Weg; Nord", "2", "Wendmar", "12345"},
+                   kPersonsHeader + kAnna + kBernd + kCarla + "u-neu;Herr;Jörg;Weiß;\"Weg; Nord\";2;Wendmar;12345\r\n"},
+        AppendCase{"PersonToAMissingFileWithoutHeader", true, std::nullopt, {"u-1", "Frau"}, "u-1;Frau\r\n"},
+        AppendCase{"PersonAfterALastLineWithoutLineBreak", true, "UUID;Anrede", {"u-1", "Frau"},
+                   "UUID;Anrede\r\nu-1;Frau\r\n"},
+        AppendCase{"CodeToAMissingFileWithoutHeader", false, std::nullopt,
+                   {"a1", "p1", "t", qr_codes::kNoUseDate, qr_codes::kValidStatus},
+                   "a1;p1;t;kein Aktualisierungsdatum;gültig\r\n"},
+        AppendCase{"CodeAfterTheLastRowWithAQuotedCell", false, kCodesHeader + kCode, {"b2", "p;2", "t", "u", "s"},
+                   kCodesHeader + kCode + "b2;\"p;2\";t;u;s\r\n"},
+        AppendCase{"CodeAfterALastLineWithoutLineBreak", false, kCodesHeader + "a1;p1;t;u;s",
+                   {"b2", "p2", "t", "u", "s"}, kCodesHeader + "a1;p1;t;u;s\r\nb2;p2;t;u;s\r\n"},
+        AppendCase{"CodeAfterAByteOrderMarkAloneStartsNoBlankLine", false, kBom, {"c-2", "u", "t", "kein", "gültig"},
+                   kBom + "c-2;u;t;kein;gültig\r\n"}),
+    velmora::testing::row_name);
 
 }  // namespace
 }  // namespace velmora
