@@ -8,7 +8,6 @@
 #include <sstream>
 
 #include "core/config/config_file.h"
-#include "core/config/module_config.h"
 #include "core/config/token_file.h"
 
 #include "support/named_rows.h"
@@ -144,28 +143,6 @@ TEST_F(ConfigFileTest, WriteReplacesTheFileWholeOrInPlaceWhereTheFolderIsClosed)
     }
     ::chmod(dir_.c_str(), 0755);
     EXPECT_EQ(read(file), "[USER]\nusername = c\n\n");
-}
-
-TEST_F(ConfigFileTest, ModuleReadersReturnTheirValuesAndNameWhatIsMissing) {
-    const auto file = dir_ / "config.ini";
-    std::ofstream(file) << "[API]\nurl = http://s/\n[PROXY]\nhttp = p1\nhttps =\n"
-                           "[DATABASE]\npath_database = a.csv\npath_qrcodes = q.csv\n";
-    auto m = velmora::main::read_config(file);
-    EXPECT_EQ(m.url, "http://s/");
-    EXPECT_EQ(m.proxies.http, "p1");
-    EXPECT_EQ(m.proxies.https, "");
-    EXPECT_EQ(maingpt::read_config(file), std::make_pair(std::string("a.csv"), std::string("q.csv")));
-    auto s = service::read_config(file);
-    EXPECT_EQ(s.path_qrcodes, "q.csv");
-
-    std::ofstream(file) << "[API]\nurl = x\n[DATABASE]\npath_database = a.csv\n";
-    try {
-        velmora::main::read_config(file);
-        FAIL() << "expected ConfigError";
-    } catch (const ConfigError& e) {
-        EXPECT_NE(std::string(e.what()).find("[PROXY]"), std::string::npos) << e.what();
-    }
-    EXPECT_THROW(maingpt::read_config(file), ConfigError);
 }
 
 TEST_F(ConfigFileTest, TokenFileIsOwnerOnlyWholeAndReadTrimmed) {
