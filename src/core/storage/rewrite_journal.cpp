@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,10 +71,18 @@ std::string error_text(int error) { return std::strerror(error); }
 
 [[noreturn]] void name_taken(const std::filesystem::path& file, const std::filesystem::path& journal) {
     struct stat info {};
-    const char* what = "ein Eintrag";
+    std::string what = "ein Eintrag";
     if (::lstat(journal.c_str(), &info) == 0) {
         if (S_ISLNK(info.st_mode)) what = "ein symbolischer Link";
         else if (S_ISREG(info.st_mode)) what = "eine Datei";
+        // Whom to ask: in a folder with the sticky bit only the owner may remove it.
+        if (info.st_uid != ::geteuid()) {
+            passwd entry {};
+            passwd* owner = nullptr;
+            char buffer[1024];
+            const bool named = ::getpwuid_r(info.st_uid, &entry, buffer, sizeof buffer, &owner) == 0 && owner != nullptr;
+            what += " von " + (named ? std::string(owner->pw_name) : "Benutzer " + std::to_string(info.st_uid));
+        }
     }
     throw FileError("Die Datei " + file.string() + " wird nicht neu geschrieben: unter dem Namen ihrer Sicherungskopie " +
                     journal.string() + " liegt schon " + what + " (nicht von diesem Schreibvorgang angelegt). " +
