@@ -178,6 +178,67 @@ TEST_F(RefreshLoop, AnswerWithoutDataEndsThePassWithoutWritingAnything) {
     EXPECT_EQ(server().requests().size(), 2u);  // the pass ended at the broken answer
 }
 
+struct MalformedCase {
+    const char* name;
+    json answer;     // the answer to the middle of three codes; the other two are used
+    bool ends_pass;  // true: nothing of the pass is written
+};
+
+class MalformedAnswer : public RefreshLoop, public ::testing::WithParamInterface<MalformedCase> {};
+
+TEST_P(MalformedAnswer, AmongGoodOnesEndsThePassOnlyWhereTheStateRuleCannotRead) {
+    const MalformedCase& c = GetParam();
+    const std::string first = new_uuid(), odd = new_uuid(), last = new_uuid();
+    server().add_code(first, "verwendet", "", "2024-03-01T08:00:00.100Z");
+    server().add_code(odd);
+    server().add_code(last, "verwendet", "", "2024-03-03T08:00:00.300Z");
+    server().add_fault({{"match", odd}, {"json", c.answer}});
+    const std::string before = kHeader + row(first) + row(odd) + row(last);
+    write_file(file("qrcodes.csv"), before);
+
+    pass();
+
+    const auto printed = lines();
+    ASSERT_EQ(printed.size(), 3u);
+    EXPECT_EQ(printed[0], kStart);
+    EXPECT_EQ(printed[2], kDone);
+    if (c.ends_pass) {
+        EXPECT_TRUE(starts_with(printed[1], kFileError)) << printed[1];
+        EXPECT_EQ(read_file(file("qrcodes.csv")), before);
+        EXPECT_EQ(server().requests().size(), 2u);
+    } else {
+        EXPECT_EQ(printed[1], kLookupError + odd + ": \"updatedAt\" in der Antwort des Servers ist kein Text");
+        EXPECT_EQ(read_file(file("qrcodes.csv")), kHeader + row(first, "2024-03-01T08:00:00.100Z", "verwendet") + row(odd) +
+                                                row(last, "2024-03-03T08:00:00.300Z", "verwendet"));
+        EXPECT_EQ(server().requests().size(), 3u);
+    }
+}
+
+json used_answer(json updated_at) {
+    return {{"data", {{"id", 1}, {"attributes", {{"Status", "verwendet"}, {"updatedAt", std::move(updated_at)}}}}}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedAnswer,
+    ::testing::Values(MalformedCase{"UpdatedAtNumber", used_answer(1709280000), false},
+                      MalformedCase{"UpdatedAtNull", used_answer(nullptr), false},
+                      MalformedCase{"StatusNumber", {{"data", {{"attributes", {{"Status", 3}}}}}}, true},
+                      MalformedCase{"NoAttributes", {{"data", {{"id", 1}}}}, true},
+                      MalformedCase{"UsedWithoutUpdatedAt", {{"data", {{"attributes", {{"Status", "verwendet"}}}}}}, true}),
+    velmora::testing::row_name);
+
+TEST_F(RefreshLoop, HostileCellStaysInsideTheLookUpPath) {
+    const std::string hostile = "../../../users/me?x=1";
+    write_file(file("qrcodes.csv"), kHeader + row(hostile));
+
+    pass();
+
+    const json log = server().requests();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0]["target"], "/api/qr-codes/find-by-qrcode/..%2F..%2F..%2Fusers%2Fme%3Fx%3D1");
+    EXPECT_EQ(read_file(file("qrcodes.csv")), kHeader + row(hostile));
+}
+
 struct ShapeCase {
     const char* name;
     std::optional<std::string> content;  // no value: no file

@@ -52,7 +52,8 @@ public:
     // optional "times"}.
     void add_fault(const nlohmann::json& rule);
     void clear_faults();
-    // Every non-control request: [{"method", "path", "headers": {...}, "body", "remote_port"}].
+    // Every non-control request: [{"method", "path" (decoded), "target" (the request line's, with
+    // its percent escapes and query), "headers": {...}, "body", "remote_port"}].
     nlohmann::json requests() const;
     void clear_requests();
     // [{"id", "QRCode", "Status", "createdAt", "updatedAt"}] in the order stored.

@@ -68,8 +68,9 @@ json record_of(const httplib::Request& req) {
         if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
         headers[name] = value;
     }
-    return {{"method", req.method}, {"path", req.path},       {"headers", headers},
-            {"body", req.body},     {"remote_port", req.remote_port}};
+    // "path" as decoded for routing, "target" as it came on the request line.
+    return {{"method", req.method}, {"path", req.path},          {"target", req.target},
+            {"headers", headers},   {"body", req.body},          {"remote_port", req.remote_port}};
 }
 
 using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;

@@ -24,16 +24,14 @@ qr_codes::UsedStates fetch_states(const std::filesystem::path& path, const CsvTa
     for (const csv::Row& row : table.rows) {
         const std::size_t col = static_cast<std::size_t>(uuid_col);
         const std::string uuid = col < row.size() ? row[col] : std::string();
-        nlohmann::json answer;
         try {
-            answer = qr::look_up(client, settings.api_url, settings.token, uuid);
+            const nlohmann::json answer = qr::look_up(client, settings.api_url, settings.token, uuid);
+            if (auto state = qr::used_state(answer)) states[uuid] = std::move(*state);
         } catch (const qr::LookupFailure& e) {
             const std::string message = "Fehler beim Abrufen der aktualisierten Daten für " + uuid + ": " + e.what();
             print_line(message);
             if (on_lookup_failed) on_lookup_failed(message);
-            continue;
         }
-        if (auto state = qr::used_state(answer)) states[uuid] = std::move(*state);
     }
     return states;
 }

@@ -1,5 +1,6 @@
 #include "core/server/qr_exchanges.h"
 
+#include "core/server/url_segment.h"
 #include "core/text/json_answer.h"
 #include "core/text/utf8.h"
 
@@ -140,7 +141,7 @@ std::optional<std::string> create_code(HttpClient& client, const std::string& ur
 
 nlohmann::json look_up(HttpClient& client, const std::string& url, const std::string& token,
                        const std::string& code_uuid) {
-    const std::string address = url + "/api/qr-codes/find-by-qrcode/" + code_uuid;
+    const std::string address = url + "/api/qr-codes/find-by-qrcode/" + path_segment(code_uuid);
     HttpResponse response;
     try {
         response = client.get(address, bearer(token));
@@ -171,7 +172,8 @@ std::optional<qr_codes::UsedState> used_state(const nlohmann::json& answer) {
     if (ascii_lower(text) != "verwendet") return std::nullopt;
     const nlohmann::json* updated = member(*attributes, "updatedAt");
     if (!updated) throw AnswerError("Antwort des Servers für einen verwendeten Code ohne \"updatedAt\"");
-    if (!updated->is_string()) throw AnswerError("\"updatedAt\" in der Antwort des Servers ist kein Text");
+    // Only this code's answer is unusable: its row stays as it is, the other codes go on.
+    if (!updated->is_string()) throw LookupFailure("\"updatedAt\" in der Antwort des Servers ist kein Text");
     return qr_codes::UsedState{updated->get<std::string>(), text};
 }
 

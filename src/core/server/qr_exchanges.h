@@ -54,13 +54,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// GET url + "/api/qr-codes/find-by-qrcode/" + uuid with only the bearer header.
+// GET url + "/api/qr-codes/find-by-qrcode/" + uuid with only the bearer header; the uuid goes in as
+// one path segment (url_segment.h), whatever the file holds.
 // Throws LookupFailure; its text names the status and the address, or the transfer error.
 nlohmann::json look_up(HttpClient& client, const std::string& url, const std::string& token,
                        const std::string& code_uuid);
 
 // Used when data.attributes.Status in lower case is "verwendet": then its UseDate and Status.
-// No value when not used. Throws AnswerError for missing members.
+// No value when not used. Throws AnswerError for missing members or a Status that is not a
+// text, LookupFailure for a used code whose updatedAt is there but not a text.
 std::optional<qr_codes::UsedState> used_state(const nlohmann::json& answer);
 
 }  // namespace velmora::qr

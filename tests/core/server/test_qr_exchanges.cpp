@@ -120,6 +120,40 @@ TEST_F(QrExchanges, LookUpSendsOnlyTheBearerHeaderAndGivesTheAnswer) {
     EXPECT_FALSE(log[0]["headers"].contains("Content-Type"));
 }
 
+struct SegmentCase {
+    const char* name;
+    std::string code;    // the cell as the file holds it
+    std::string target;  // what must follow "/api/qr-codes/find-by-qrcode/" on the request line
+};
+
+class LookUpSegment : public QrExchanges, public ::testing::WithParamInterface<SegmentCase> {};
+
+TEST_P(LookUpSegment, PutsTheCellIntoOnePercentEncodedSegment) {
+    const SegmentCase& c = GetParam();
+    try {
+        qr::look_up(client, server().url(), server().token(), c.code);
+    } catch (const qr::LookupFailure&) {
+        // Unknown codes are answered 404; what matters is where the request went.
+    }
+    const json log = server().requests();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0]["target"], "/api/qr-codes/find-by-qrcode/" + c.target);
+    // Decoded, the server sees the whole cell as the last segment of the look-up path.
+    EXPECT_EQ(log[0]["path"], "/api/qr-codes/find-by-qrcode/" + c.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LookUpSegment,
+    ::testing::Values(SegmentCase{"Uuid", kCode, kCode},
+                      SegmentCase{"UnreservedAsTheyAre", "Az09-._~", "Az09-._~"},
+                      SegmentCase{"PathAndQuery", "../../../users/me?x=1", "..%2F..%2F..%2Fusers%2Fme%3Fx%3D1"},
+                      SegmentCase{"DotDotAlone", "..", "%2E%2E"},
+                      SegmentCase{"DotAlone", ".", "%2E"},
+                      SegmentCase{"FragmentAndPercent", "#a%2F", "%23a%252F"},
+                      SegmentCase{"BlankAndUmlaut", "a bü", "a%20b%C3%BC"},
+                      SegmentCase{"BackslashAndSemicolon", "a\\b;c", "a%5Cb%3Bc"}),
+    velmora::testing::row_name);
+
 struct FailureCase {
     const char* name;
     json fault;             // null: none
@@ -221,9 +255,22 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerErrorCase{"NoStatus", answer_with({{"updatedAt", "t"}})},
                       AnswerErrorCase{"StatusNotText", answer_with({{"Status", 5}, {"updatedAt", "t"}})},
                       AnswerErrorCase{"UsedWithoutUpdatedAt", answer_with({{"Status", "verwendet"}})},
-                      AnswerErrorCase{"UsedWithUpdatedAtNotText", answer_with({{"Status", "verwendet"}, {"updatedAt", nullptr}})},
                       AnswerErrorCase{"AnswerIsAList", json::array({1, 2})}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A used code whose updatedAt is there but no text: only that code's answer is unusable.
+class UsedStateCodeFailure : public ::testing::TestWithParam<AnswerErrorCase> {};
+
+TEST_P(UsedStateCodeFailure, IsALookupFailureOfThatCodeOnly) {
+    EXPECT_THROW(qr::used_state(GetParam().answer), qr::LookupFailure);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsedStateCodeFailure,
+    ::testing::Values(AnswerErrorCase{"UpdatedAtNull", answer_with({{"Status", "verwendet"}, {"updatedAt", nullptr}})},
+                      AnswerErrorCase{"UpdatedAtNumber", answer_with({{"Status", "verwendet"}, {"updatedAt", 1709280000}})},
+                      AnswerErrorCase{"UpdatedAtObject", answer_with({{"Status", "verwendet"}, {"updatedAt", json::object()}})}),
+    velmora::testing::row_name);
 
 }  // namespace
 }  // namespace velmora
