@@ -4,9 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/storage/file_lock.h"
@@ -14,11 +18,15 @@
 #include "core/refresh/qr_creation.h"
 #include "core/server/qr_exchanges.h"
 #include "core/text/uuid.h"
+#include "support/named_rows.h"
+#include "support/other_user.h"
 #include "support/server_test.h"
 #include "support/test_util.h"
 
 namespace velmora {
 namespace {
+
+using velmora::testing::PrintTo;
 
 using nlohmann::json;
 using ::testing::ElementsAre;
@@ -125,13 +133,91 @@ TEST_F(QrOperations, CreationRefusedOrWithoutCreatedAtWritesNothing) {
     EXPECT_EQ(read_file(file("qrcodes.csv")), kHeader);
 }
 
-TEST_F(QrOperations, CreationLockFailureWritesNoRowButTheCodeIsRegistered) {
+TEST_F(QrOperations, CreationLockFailureAtTheAppendWritesNoRowButTheCodeIsRegistered) {
     const std::size_t before = server().codes().size();
+    // The registration is held up long enough to make the append's lock fail, not the check's.
+    server().add_fault({{"match", "/api/qr-codes"}, {"method", "POST"}, {"delay_ms", 300}, {"times", 1}});
+    auto creation = std::async(std::launch::async, [this] { return create(kOwner); });
+    for (int i = 0; i < 200 && server().requests().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     file_lock::testing::fail_next_locks(1);
-    EXPECT_THROW(create(kOwner), LockException);
+    EXPECT_THROW(creation.get(), LockException);
     EXPECT_EQ(read_file(file("qrcodes.csv")), kHeader);
     EXPECT_EQ(server().codes().size(), before + 1);
 }
+
+struct RefusedFileCase {
+    const char* name;
+    std::function<void(const std::filesystem::path& dir)> refuse;  // makes the QR codes file refuse the row
+    bool lock_failure;   // a LockException rather than a FileError
+    bool ordinary_user;  // where root would pass every permission check
+};
+
+class CreationRefusedFile : public QrOperations, public ::testing::WithParamInterface<RefusedFileCase> {};
+
+TEST_P(CreationRefusedFile, IsFoundBeforeTheServerRegistersAnything) {
+    const RefusedFileCase& c = GetParam();
+    testing::open_for_other_user(dir_.path());
+    c.refuse(dir_.path());
+    const std::filesystem::path qrcodes = file("qrcodes.csv");
+    const bool existed = std::filesystem::exists(qrcodes);
+    const std::string before = existed ? read_file(qrcodes) : "";
+    const std::size_t codes_before = server().codes().size();
+    bool lock_failure = false, file_error = false;
+    {
+        std::optional<testing::AsOrdinaryUser> ordinary;
+        if (c.ordinary_user) ordinary.emplace();
+        try {
+            create(kOwner);
+        } catch (const LockException&) {
+            lock_failure = true;
+        } catch (const FileError&) {
+            file_error = true;
+        }
+    }
+    EXPECT_EQ(lock_failure, c.lock_failure);
+    EXPECT_EQ(file_error, !c.lock_failure);
+    EXPECT_TRUE(server().requests().empty()) << server().requests().dump();
+    EXPECT_EQ(server().codes().size(), codes_before);
+    EXPECT_EQ(std::filesystem::exists(qrcodes), existed);
+    if (existed) {
+        EXPECT_EQ(read_file(qrcodes), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CreationRefusedFile,
+    ::testing::Values(
+        RefusedFileCase{"LockFails", [](const std::filesystem::path&) { file_lock::testing::fail_next_locks(1); }, true,
+                        false},
+        RefusedFileCase{"QuoteNeverClosed",
+                        [](const std::filesystem::path& dir) { write_file(dir / "qrcodes.csv", kHeader + "\"offen;x;y\r\n"); },
+                        false, false},
+        RefusedFileCase{"NotUtf8",
+                        [](const std::filesystem::path& dir) {
+                            write_file(dir / "qrcodes.csv", kHeader + "M\xfcller;x;y;z;w\r\n");
+                        },
+                        false, false},
+        RefusedFileCase{"ReadOnlyForThisUser",
+                        [](const std::filesystem::path& dir) {
+                            using std::filesystem::perms;
+                            std::filesystem::permissions(dir / "qrcodes.csv",
+                                                         perms::owner_read | perms::group_read | perms::others_read);
+                        },
+                        false, true},
+        RefusedFileCase{"MissingInAFolderThatTakesNoFile",
+                        [](const std::filesystem::path& dir) { std::filesystem::remove(dir / "qrcodes.csv"); }, false,
+                        true},
+        RefusedFileCase{"MissingFolder",
+                        [](const std::filesystem::path& dir) {
+                            const std::string config = read_file(dir / "config.ini");
+                            const std::string from = "path_qrcodes = " + (dir / "qrcodes.csv").string();
+                            const std::size_t at = config.find(from);
+                            write_file(dir / "config.ini", config.substr(0, at) + "path_qrcodes = " +
+                                                               (dir / "fehlt" / "qrcodes.csv").string() +
+                                                               config.substr(at + from.size()));
+                        },
+                        false, false}),
+    velmora::testing::row_name);
 
 TEST_F(QrOperations, CreationWithoutTokenFileSendsNothing) {
     std::filesystem::remove(file("token.txt"));

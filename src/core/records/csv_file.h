@@ -12,4 +12,10 @@ namespace velmora::csv {
 // vanish into that cell. Throws FileError, LockException; nothing is written then.
 void append_row(const std::filesystem::path& file, const Row& row);
 
+// Whether append_row could write to `file` now, without writing or creating anything: the file
+// opens for writing and takes the lock, and its text passes append_row's check; a missing file
+// needs a folder that takes new files. For callers that must not act before they know the row
+// can be kept. Throws as append_row does; returns with the lock released.
+void check_append(const std::filesystem::path& file);
+
 }  // namespace velmora::csv

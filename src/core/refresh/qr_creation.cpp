@@ -2,6 +2,7 @@
 
 #include "core/config/module_config.h"
 #include "core/text/print_line.h"
+#include "core/records/csv_file.h"
 #include "core/records/qr_codes_file.h"
 #include "core/server/qr_exchanges.h"
 #include "core/config/token_file.h"
@@ -14,6 +15,9 @@ Result create_qr_code(const AppFiles& files, const std::optional<std::string>& o
     const std::string token = read_required_token(files.token);
     const std::string code_uuid = new_uuid();
     const datensatz::Config config = datensatz::read_config(files.config);
+    // A file that cannot take the row is found out before the server registers a code for it;
+    // the lock is not held across the request.
+    csv::check_append(config.path_qrcodes);
 
     HttpClient client(config.proxies, timeout);
     qr::CreationAnswer answer;

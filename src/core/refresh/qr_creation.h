@@ -18,11 +18,12 @@ enum class Result {
     Refused,      // another status: "Fehler: " and the body printed, nothing written
 };
 
-// `owner` empty (no person shown) writes an empty owner column. Throws FileError (token.txt
-// missing or unreadable, the append failed), ConfigError, HttpError (no answer in time),
-// qr::CreationRefused (status 200 whose answer is no JSON); nothing is written then. A
-// LockException at the append goes to the caller too: the code then stays registered on the
-// server without a row.
+// `owner` empty (no person shown) writes an empty owner column. Before anything is sent, the QR
+// codes file is checked to take a row (csv::check_append). Throws FileError (token.txt missing
+// or unreadable, the file refused by that check or at the append), ConfigError, HttpError (no
+// answer in time), qr::CreationRefused (status 200 whose answer is no JSON); nothing is written
+// then. A LockException goes to the caller too: at the check nothing was sent; at the append the
+// code stays registered on the server without a row.
 Result create_qr_code(const AppFiles& files, const std::optional<std::string>& owner,
                       std::chrono::milliseconds timeout);
 

@@ -46,7 +46,7 @@ void DatensatzScreen::create_qr_code() {
             result = qr_creation::create_qr_code(working_directory_files(), get_selected_owner_uuid(),
                                                  kRequestTimeout);
         } catch (const LockException&) {
-            // The code is registered on the server but has no row in the file.
+            // Either nothing was sent yet, or the code is registered on the server without a row.
             qr_rv_->show_retry_dialog(QStringLiteral("load_qr_data"));
             qr_rv_->load_qr_data();
             return;

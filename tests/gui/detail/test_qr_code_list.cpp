@@ -294,14 +294,14 @@ private slots:
         const std::string code = server_->codes().back()["QRCode"];
         QCOMPARE(screen_->qr_rv()->get_uuid(0), std::optional<std::string>(code));
 
-        // A lock failure at the append: the dialog and no row of its own, but the list is
-        // reloaded all the same and shows the row someone else appended meanwhile.
+        // A lock failure, found before the request: the dialog, no row and no code on the server,
+        // but the list is reloaded all the same and shows the row someone else appended meanwhile.
         const std::string by_someone_else = csv::format_row(code_row(code_n(7), kAnna));
         testing::write_file(dir_->qrcodes_path(), testing::read_file(dir_->qrcodes_path()) + by_someone_else);
         file_lock::testing::fail_next_locks(1);
         screen_->create_qr_code();
         QVERIFY(wait_for_window("detail_file_locked_dialog") != nullptr);
-        QCOMPARE(server_->codes().size(), before + 2);
+        QCOMPARE(server_->codes().size(), before + 1);
         QCOMPARE(code_rows(), std::size_t{2});
         QCOMPARE(screen_->qr_rv()->qr_model()->rowCount(), 2);
         QCOMPARE(screen_->qr_rv()->get_uuid(1), std::optional<std::string>(code_n(7)));
