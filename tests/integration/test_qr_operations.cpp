@@ -20,6 +20,7 @@
 #include "core/text/uuid.h"
 #include "support/named_rows.h"
 #include "support/other_user.h"
+#include "support/sample_files.h"
 #include "support/server_test.h"
 #include "support/test_util.h"
 
@@ -33,7 +34,7 @@ using ::testing::ElementsAre;
 using velmora::testing::read_file;
 using velmora::testing::write_file;
 
-const std::string kHeader = "UUID;Besitzer;Erstellt;UseDate;Status\r\n";
+const std::string& kHeader = testing::kQrCodesHeaderLine;
 const std::string kOwner = "3f1c2a9e-8b7d-4c1e-9a2f-5d6e7f8a9b01";
 const std::string kStart = "Manuelle Aktualisierung der qrcodes.csv...";
 const std::string kDone = "Manuelle Aktualisierung abgeschlossen.";
@@ -51,10 +52,9 @@ class QrOperations : public testing::ServerTest {
 protected:
     void SetUp() override {
         ServerTest::SetUp();
-        write_file(file("config.ini"), "[API]\nurl = " + server().url() +
-                                           "\n\n[PROXY]\nhttp = \nhttps = \n\n[DATABASE]\npath_database = personen.csv\n"
-                                           "path_qrcodes = " + file("qrcodes.csv").string() +
-                                           "\n\n[USER]\nusername = demo\n");
+        write_file(file("config.ini"), testing::config_ini({.url = server().url(),
+                                                            .path_qrcodes = file("qrcodes.csv").string(),
+                                                            .more = "[USER]\nusername = demo\n"}));
         write_file(file("token.txt"), " " + server().token() + "\n");
         write_file(file("qrcodes.csv"), kHeader);
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/text/csv.h"
+#include "support/sample_files.h"
 #include "support/helper_process.h"
 #include "support/test_util.h"
 
@@ -29,7 +30,7 @@ constexpr int kOperations = 300;
 constexpr int kOwned = 7;  // records each rewriter edits
 constexpr int kSeeds = 40;
 
-const csv::Row kHeader = {"UUID", "Anrede", "Vorname", "Nachname", "Strasse", "Hausnummer", "Ort", "Postleitzahl"};
+const csv::Row& kHeader = testing::kPersonsHeader;
 
 csv::Row seed_row(int j) {
     return {"seed-" + std::to_string(j), "Frau", "Anna", "Müller", "Weg \"" + std::to_string(j) + "\"", "1",

@@ -23,6 +23,7 @@
 #include "core/records/qr_codes_file.h"
 #include "core/refresh/refresh_loop.h"
 #include "core/text/uuid.h"
+#include "support/sample_files.h"
 #include "support/standin_server.h"
 #include "support/test_util.h"
 #include "support/named_rows.h"
@@ -45,7 +46,7 @@ const std::string kDone = "Aktualisierung abgeschlossen. Nächste Aktualisierung
 const std::string kFileError = "Fehler beim Lesen/Schreiben der qrcodes.csv: ";
 const std::string kLookupError = "Fehler beim Abrufen der aktualisierten Daten für ";
 const std::string kNoToken = "Kein Token vorhanden, kann keine API-Anfragen durchführen.";
-const std::string kHeader = "UUID;Besitzer;Erstellt;UseDate;Status\r\n";
+const std::string& kHeader = velmora::testing::kQrCodesHeaderLine;
 
 std::string row(const std::string& code, const std::string& use_date = qr_codes::kNoUseDate,
                 const std::string& status = qr_codes::kValidStatus) {
@@ -108,9 +109,8 @@ protected:
 
     // path_qrcodes names a file of the test's folder.
     void write_config(const std::string& url, const std::string& path_qrcodes) const {
-        write_file(file("config.ini"), "[API]\nurl = " + url + "\n\n[PROXY]\nhttp = \nhttps = \n\n[DATABASE]\n" +
-                                           "path_database = personen.csv\npath_qrcodes = " +
-                                           file(path_qrcodes).string() + "\n");
+        write_file(file("config.ini"),
+                   velmora::testing::config_ini({.url = url, .path_qrcodes = file(path_qrcodes).string()}));
     }
 
     void pass() { service::run_pass(settings_, server().url(), Proxies{}, server().token()); }

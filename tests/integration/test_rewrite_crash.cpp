@@ -21,6 +21,7 @@
 #include "core/records/person_records.h"
 #include "core/records/qr_codes_file.h"
 #include "core/storage/rewrite_journal.h"
+#include "support/sample_files.h"
 #include "support/helper_process.h"
 #include "support/test_util.h"
 
@@ -34,7 +35,7 @@ using velmora::testing::TempDir;
 using velmora::testing::write_file;
 namespace pr = person_records;
 
-const csv::Row kPersonsHeader = {"UUID", "Anrede", "Vorname", "Nachname", "Strasse", "Hausnummer", "Ort", "Postleitzahl"};
+const csv::Row& kPersonsHeader = testing::kPersonsHeader;
 const csv::Row kCodesHeader = {"UUID", "Owner", "Created", "UseDate", "Status"};
 
 pid_t spawn_crasher(const std::vector<std::string>& args) { return testing::spawn_helper("rewrite_crasher", args); }

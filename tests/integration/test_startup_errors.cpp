@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "support/sample_files.h"
 #include "support/named_rows.h"
 
 extern char** environ;
@@ -25,10 +26,8 @@ namespace {
 
 using velmora::testing::PrintTo;
 
-const char* kGoodConfig =
-    "[API]\nurl = http://127.0.0.1:9\n\n[PROXY]\nhttp =\nhttps =\n\n"
-    "[DATABASE]\npath_database = personen.csv\npath_qrcodes = qrcodes.csv\n\n"
-    "[USER]\nremember = False\nusername =\n\n[WINDOW]\nsize_set = True\n";
+const std::string kGoodConfig = velmora::testing::config_ini(
+    {.more = "[USER]\nremember = False\nusername =\n\n[WINDOW]\nsize_set = True\n"});
 
 struct StartCase {
     const char* name;
@@ -70,8 +69,8 @@ TEST_P(StartupErrors, EndWithStatusOneAndSayWhy) {
     } else {
         std::ofstream(dir / "config.ini") << replace(kGoodConfig, c.from, c.to);
     }
-    std::ofstream(dir / "personen.csv") << "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n";
-    std::ofstream(dir / "qrcodes.csv") << "UUID;Besitzer;Erstellt;UseDate;Status\r\n";
+    std::ofstream(dir / "personen.csv") << velmora::testing::kPersonsHeaderLine;
+    std::ofstream(dir / "qrcodes.csv") << velmora::testing::kQrCodesHeaderLine;
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -107,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"no_user_section", "[USER]\nremember = False\nusername =\n", "", nullptr, "[USER]"},
         StartCase{"remember_no_truth_value", "remember = False", "remember = vielleicht", nullptr, "vielleicht"},
         StartCase{"no_api_url", "url = http://127.0.0.1:9", "", nullptr, "url"},
-        StartCase{"no_https_proxy", "https =\n", "", nullptr, "https"},
+        StartCase{"no_https_proxy", "https = \n", "", nullptr, "https"},
         StartCase{"no_database_path", "path_database = personen.csv\n", "", nullptr, "path_database"},
         StartCase{"no_qrcodes_path", "path_qrcodes = qrcodes.csv\n", "", nullptr, "path_qrcodes"},
         StartCase{"missing_font", "", "", "ExpletusSans-BoldItalic.ttf", "ExpletusSans-BoldItalic.ttf"},

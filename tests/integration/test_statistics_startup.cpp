@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "support/sample_files.h"
 #include "support/test_util.h"
 
 extern char** environ;
@@ -25,10 +26,8 @@ using testing::read_file;
 using testing::TempDir;
 using testing::write_file;
 
-const char* kConfig =
-    "[API]\nurl = http://127.0.0.1:9\n\n[PROXY]\nhttp =\nhttps =\n\n"
-    "[DATABASE]\npath_database = personen.csv\npath_qrcodes = qrcodes.csv\n\n"
-    "[USER]\nremember = False\nusername =\n\n[WINDOW]\nsize_set = True\n";
+const std::string kConfig =
+    testing::config_ini({.more = "[USER]\nremember = False\nusername =\n\n[WINDOW]\nsize_set = True\n"});
 
 const char* kMonthsLine =
     "[('Januar', 0), ('Februar', 0), ('M\u00e4rz', 2), ('April', 0), ('Mai', 0), ('Juni', 0), ('Juli', 0), "
@@ -84,7 +83,7 @@ TEST(StatisticsStartup, WaitsWhileAnotherProcessHoldsTheLock) {
     TempDir dir;
     fs::create_directory_symlink(fs::path(VELMORA_SOURCE_DIR) / "res", dir / "res");
     write_file(dir / "config.ini", kConfig);
-    write_file(dir / "personen.csv", "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n");
+    write_file(dir / "personen.csv", testing::kPersonsHeaderLine);
     write_file(dir / "qrcodes.csv",
                "UUID;Owner;CreatedAt;UseDate;Status\r\n"
                "a;o;2023-01-01T00:00:00.0Z;2023-03-05T10:00:00.000Z;verwendet\r\n"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/storage/file_lock.h"
+#include "support/sample_files.h"
 #include "support/test_util.h"
 #include "support/named_rows.h"
 
@@ -23,7 +24,7 @@ using velmora::testing::TempDir;
 using velmora::testing::write_file;
 namespace pr = person_records;
 
-const std::string kHeader = "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n";
+const std::string& kHeader = testing::kPersonsHeaderLine;
 const std::string kAnna = "u-anna;Frau;Anna;Müller;Lindenweg;3;Wendmar;12345\r\n";
 const std::string kBernd = "u-bernd;Herr;Bernd;Schäfer;Am Markt;\"1;a\";Wendmar;12345\r\n";
 const std::string kCarla = "u-carla;Frau;Carla;Öztürk;\"Haus \"\"Linde\"\"\";7;Altdorf;54321\r\n";

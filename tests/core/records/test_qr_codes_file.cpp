@@ -7,6 +7,7 @@
 
 #include "core/storage/file_lock.h"
 #include "core/records/qr_codes_file.h"
+#include "support/sample_files.h"
 #include "support/test_util.h"
 #include "support/named_rows.h"
 
@@ -18,7 +19,7 @@ using velmora::testing::PrintTo;
 using qr_codes::UsedState;
 using qr_codes::UsedStates;
 
-const std::string kHeader = "UUID;Besitzer;Erstellt;UseDate;Status\r\n";
+const std::string& kHeader = testing::kQrCodesHeaderLine;
 const std::string kRowA = "a1;p1;2024-01-02T10:00:00.000Z;kein Aktualisierungsdatum;g\u00fcltig\r\n";
 const std::string kRowB = "b2;p2;2024-01-03T10:00:00.000Z;kein Aktualisierungsdatum;g\u00fcltig\r\n";
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/sample_files.h"
 #include "support/named_rows.h"
 
 namespace velmora {
@@ -37,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LowerCase{"InvalidBytesKept", std::string("A\xff\xc3") + "B", std::string("a\xff\xc3") + "b"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-const csv::Row kHeaders = {"UUID", "Anrede", "Vorname", "Nachname", "Strasse", "Hausnummer", "Ort", "Postleitzahl"};
+const csv::Row& kHeaders = testing::kPersonsHeader;
 const std::vector<std::string> kColumns = {"Anrede", "Vorname", "Nachname", "Strasse", "Hausnummer", "Ort",
                                            "Postleitzahl"};
 

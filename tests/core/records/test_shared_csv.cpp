@@ -15,6 +15,7 @@
 #include "core/records/person_records.h"
 #include "core/records/qr_codes_file.h"
 #include "core/records/usage_statistics.h"
+#include "support/sample_files.h"
 #include "support/named_rows.h"
 #include "support/test_util.h"
 
@@ -28,7 +29,7 @@ using velmora::testing::TempDir;
 using velmora::testing::write_file;
 namespace pr = person_records;
 
-const std::string kPersonsHeader = "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n";
+const std::string& kPersonsHeader = testing::kPersonsHeaderLine;
 const std::string kAnna = "u-anna;Frau;Anna;Müller;Lindenweg;3;Wendmar;12345\r\n";
 const std::string kBernd = "u-bernd;Herr;Bernd;Schäfer;\"Am Markt\r\nHinterhaus\";1;Wendmar;12345\r\n";
 const std::string kCodesHeader = "UUID;Owner;Created;UseDate;Status\r\n";

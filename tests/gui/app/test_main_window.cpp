@@ -12,6 +12,7 @@
 #include "gui/overview/main_screen.h"
 #include "gui/navigation/shared_screen_manager.h"
 #include "gui/navigation/startup_config.h"
+#include "support/sample_files.h"
 #include "support/test_util.h"
 
 using namespace velmora;
@@ -108,13 +109,11 @@ int report_window(int argc, char** argv) {
 QStringList run_child(const std::string& window_section) {
     velmora::testing::TempDir dir;
     write_file(dir / "config.ini",
-               "[API]\nurl = http://127.0.0.1:9\n\n[PROXY]\nhttp =\nhttps =\n\n"
-               "[DATABASE]\npath_database = personen.csv\npath_qrcodes = qrcodes.csv\n\n"
-               "[USER]\nremember = False\nusername =\n\n" + window_section);
+               velmora::testing::config_ini({.more = "[USER]\nremember = False\nusername =\n\n" + window_section}));
     write_file(dir / "personen.csv",
-               "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n"
+               velmora::testing::kPersonsHeaderLine +
                "u-1;Frau;Anna;Müller;Lindenstraße mit einem recht langen Namen;12;Wendmar;12345\r\n");
-    write_file(dir / "qrcodes.csv", "UUID;Besitzer;Erstellt;UseDate;Status\r\n");
+    write_file(dir / "qrcodes.csv", velmora::testing::kQrCodesHeaderLine);
     std::filesystem::create_directory_symlink(std::filesystem::path(VELMORA_SOURCE_DIR) / "res", dir / "res");
     QProcess process;
     process.setWorkingDirectory(QString::fromStdString(dir.path().string()));

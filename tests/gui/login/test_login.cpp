@@ -12,6 +12,7 @@
 #include "gui/navigation/shared_screen_manager.h"
 #include "gui/navigation/startup_config.h"
 #include "gui/support/offscreen_fixture.h"
+#include "support/sample_files.h"
 #include "support/standin_server.h"
 #include "support/test_util.h"
 
@@ -24,10 +25,9 @@ using velmora::testing::write_file;
 namespace {
 
 std::string config_text(const std::string& url) {
-    return "[API]\nurl = " + url + "\n\n[PROXY]\nhttp =\nhttps =\n\n"
-           "[DATABASE]\npath_database = personen.csv\npath_qrcodes = qrcodes.csv\n\n"
-           "[USER]\nremember = False\nusername =\n\n"
-           "[WINDOW]\nsize_set = False\nwidth = 1300\nheight = 820\n";
+    return velmora::testing::config_ini(
+        {.url = url,
+         .more = "[USER]\nremember = False\nusername =\n\n[WINDOW]\nsize_set = False\nwidth = 1300\nheight = 820\n"});
 }
 
 QString snackbar_text(QWidget* window) {
@@ -74,8 +74,8 @@ private slots:
         previous_dir_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_->path());
         write_file("config.ini", config_text(server_->url()));
-        write_file("personen.csv", "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n");
-        write_file("qrcodes.csv", "UUID;Besitzer;Erstellt;UseDate;Status\r\n");
+        write_file("personen.csv", velmora::testing::kPersonsHeaderLine);
+        write_file("qrcodes.csv", velmora::testing::kQrCodesHeaderLine);
         load_startup_config();
         app_ = std::make_unique<LoginApp>(
             LoginApp::Settings{.request_timeout = std::chrono::milliseconds(500), .refresh_thread = [] {}});

@@ -10,6 +10,7 @@
 #include "gui/overview/main_screen.h"
 #include "gui/navigation/shared_screen_manager.h"
 #include "gui/navigation/startup_config.h"
+#include "support/sample_files.h"
 #include "support/standin_server.h"
 #include "support/test_util.h"
 
@@ -21,11 +22,10 @@ using velmora::testing::write_file;
 namespace {
 
 void write_working_dir(const std::string& url, const std::string& user_section) {
-    write_file("config.ini", "[API]\nurl = " + url + "\n\n[PROXY]\nhttp =\nhttps =\n\n"
-                             "[DATABASE]\npath_database = personen.csv\npath_qrcodes = qrcodes.csv\n\n" +
-                                 user_section + "\n[WINDOW]\nsize_set = True\n");
-    write_file("personen.csv", "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n");
-    write_file("qrcodes.csv", "UUID;Besitzer;Erstellt;UseDate;Status\r\n");
+    write_file("config.ini",
+               velmora::testing::config_ini({.url = url, .more = user_section + "\n[WINDOW]\nsize_set = True\n"}));
+    write_file("personen.csv", velmora::testing::kPersonsHeaderLine);
+    write_file("qrcodes.csv", velmora::testing::kQrCodesHeaderLine);
 }
 
 // The second run: start, then report "<user name field>|<focused field>|<box ticked>".

@@ -15,6 +15,7 @@
 #include "gui/navigation/shared_screen_manager.h"
 #include "gui/navigation/startup_config.h"
 #include "gui/support/offscreen_fixture.h"
+#include "support/sample_files.h"
 #include "support/standin_server.h"
 #include "support/test_util.h"
 
@@ -28,10 +29,9 @@ namespace {
 
 // Every section as the program itself writes it, so an unchanged save gives the same bytes.
 std::string config_text(const std::string& url) {
-    return "[API]\nurl = " + url + "\n\n[PROXY]\nhttp = \nhttps = \n\n"
-           "[DATABASE]\npath_database = personen.csv\npath_qrcodes = qrcodes.csv\n\n"
-           "[USER]\nremember = False\nusername = \n\n"
-           "[WINDOW]\nsize_set = True\nwidth = 1200\nheight = 800\n\n";
+    return velmora::testing::config_ini(
+        {.url = url,
+         .more = "[USER]\nremember = False\nusername = \n\n[WINDOW]\nsize_set = True\nwidth = 1200\nheight = 800\n\n"});
 }
 
 QString snackbar_text(QWidget* window) {
@@ -84,8 +84,8 @@ private slots:
         std::filesystem::current_path(dir_->path());
         std::filesystem::create_directory_symlink(std::filesystem::path(VELMORA_SOURCE_DIR) / "res", "res");
         write_file("config.ini", config_text("http://127.0.0.1:1"));
-        write_file("personen.csv", "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n");
-        write_file("qrcodes.csv", "UUID;Besitzer;Erstellt;UseDate;Status\r\n");
+        write_file("personen.csv", velmora::testing::kPersonsHeaderLine);
+        write_file("qrcodes.csv", velmora::testing::kQrCodesHeaderLine);
         load_startup_config();
         app_ = std::make_unique<LoginApp>(
             LoginApp::Settings{.request_timeout = std::chrono::milliseconds(2000), .refresh_thread = [] {}});

@@ -11,32 +11,14 @@
 #include <QWidget>
 
 #include "gui/navigation/shared_screen_manager.h"
+#include "support/sample_files.h"
 #include "gui/navigation/startup_config.h"
 
 namespace velmora::gui_testing {
 
 std::string WorkDir::default_config() {
-    return "[API]\n"
-           "url = http://127.0.0.1:9\n"
-           "\n"
-           "[PROXY]\n"
-           "http = \n"
-           "https = \n"
-           "\n"
-           "[DATABASE]\n"
-           "path_database = personen.csv\n"
-           "path_qrcodes = qrcodes.csv\n"
-           "\n"
-           "[USER]\n"
-           "firstname = Tessa\n"
-           "lastname = Tester\n"
-           "telephone = \n"
-           "\n"
-           "[WINDOW]\n"
-           "size_set = True\n"
-           "width = 1200\n"
-           "height = 800\n"
-           "\n";
+    return testing::config_ini({.more = "[USER]\nfirstname = Tessa\nlastname = Tester\ntelephone = \n\n"
+                                        "[WINDOW]\nsize_set = True\nwidth = 1200\nheight = 800\n\n"});
 }
 
 WorkDir::WorkDir(const std::vector<csv::Row>& persons) {

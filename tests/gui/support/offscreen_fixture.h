@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "core/text/csv.h"
+#include "support/sample_files.h"
 #include "support/test_util.h"
 
 class QAbstractButton;
@@ -16,9 +17,8 @@ class QWidget;
 
 namespace velmora::gui_testing {
 
-inline const csv::Row kPersonsHeader = {"UUID",    "Anrede",     "Vorname", "Nachname",
-                                        "Strasse", "Hausnummer", "Ort",     "Postleitzahl"};
-inline const csv::Row kQrCodesHeader = {"UUID", "Owner", "CreatedAt", "UseDate", "Status"};
+using testing::kPersonsHeader;
+using testing::kQrCodesHeader;
 
 // For a detail screen whose manual refresh never meets a running pass of the refresh loop.
 inline const std::atomic<bool> kRefreshLoopIdle{false};
