@@ -42,27 +42,10 @@ pid_t spawn_worker(const std::vector<std::string>& args) { return testing::spawn
 // Exit codes of all workers; a worker still running at the deadline is killed and gets -1.
 std::vector<int> wait_all(const std::vector<pid_t>& pids, std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    std::vector<int> codes(pids.size(), -2);
-    std::size_t open = pids.size();
-    while (open > 0) {
-        for (std::size_t i = 0; i < pids.size(); ++i) {
-            if (codes[i] != -2) continue;
-            int status = 0;
-            if (::waitpid(pids[i], &status, WNOHANG) == pids[i]) {
-                codes[i] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                --open;
-            }
-        }
-        if (open > 0 && std::chrono::steady_clock::now() > deadline) {
-            for (std::size_t i = 0; i < pids.size(); ++i) {
-                if (codes[i] != -2) continue;
-                ::kill(pids[i], SIGKILL);
-                ::waitpid(pids[i], nullptr, 0);
-                codes[i] = -1;
-            }
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::vector<int> codes;
+    for (const pid_t pid : pids) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        codes.push_back(testing::wait_for_exit(pid, std::max(left, std::chrono::milliseconds(0))));
     }
     return codes;
 }

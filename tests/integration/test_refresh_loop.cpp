@@ -2,9 +2,6 @@
 // QR codes file in a temporary folder, real locks, and a second process appending.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -26,9 +23,8 @@
 #include "support/sample_files.h"
 #include "support/standin_server.h"
 #include "support/test_util.h"
+#include "support/helper_process.h"
 #include "support/named_rows.h"
-
-extern char** environ;
 
 namespace velmora {
 namespace {
@@ -63,24 +59,6 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds lim
         std::this_thread::sleep_for(5ms);
     }
     return true;
-}
-
-// Runs a helper executable to its end (killed after `limit`); its exit status, or -1.
-int run_helper(const std::string& name, std::vector<std::string> args, std::chrono::milliseconds limit = 10000ms) {
-    args.insert(args.begin(), std::string(VELMORA_HELPERS_DIR) + "/" + name);
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    const bool ended = wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limit);
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class RefreshLoop : public ::testing::Test {
@@ -411,9 +389,11 @@ TEST_F(RefreshLoop, RowAppendedByAnotherProcessDuringThePassSurvivesTheRewrite) 
     std::thread refresh([&] { pass(); });
     const bool asked = wait_until([&] { return !server().requests().empty(); });
     const bool flag_during_pass = service::is_updating;
-    const int appender = asked ? run_helper("qr_appender", {file("qrcodes.csv").string(), appended, "owner-2",
-                                                            "2024-06-02T00:00:00.000Z", qr_codes::kNoUseDate,
-                                                            qr_codes::kValidStatus})
+    const int appender = asked ? velmora::testing::run_helper("qr_appender",
+                                                              {file("qrcodes.csv").string(), appended, "owner-2",
+                                                               "2024-06-02T00:00:00.000Z", qr_codes::kNoUseDate,
+                                                               qr_codes::kValidStatus},
+                                                              10000ms)
                                : -1;
     const bool appended_during_look_ups = server().requests().size() == 1;
     refresh.join();

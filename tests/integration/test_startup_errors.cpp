@@ -15,8 +15,9 @@
 #include <string>
 #include <thread>
 
-#include "support/sample_files.h"
+#include "support/helper_process.h"
 #include "support/named_rows.h"
+#include "support/sample_files.h"
 
 extern char** environ;
 
@@ -84,18 +85,8 @@ TEST_P(StartupErrors, EndWithStatusOneAndSayWhy) {
     ASSERT_EQ(posix_spawn(&pid, VELMORA_APP_BINARY, &actions, nullptr, argv, environ), 0);
     posix_spawn_file_actions_destroy(&actions);
 
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            FAIL() << "the program did not stop at start-up";
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    // -1: it did not stop at start-up, or died of a signal.
+    EXPECT_EQ(velmora::testing::wait_for_exit(pid, std::chrono::seconds(20)), 1);
     EXPECT_NE(slurp(err).find(c.expected), std::string::npos) << slurp(err);
     fs::remove_all(dir);
 }

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/helper_process.h"
+
 namespace velmora::testing {
 namespace {
 
@@ -100,15 +102,7 @@ StandinServer::~StandinServer() { stop(); }
 void StandinServer::stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + kStopLimit;
-    while (waitpid(pid_, nullptr, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    wait_for_exit(pid_, kStopLimit);
     pid_ = -1;
 }
 

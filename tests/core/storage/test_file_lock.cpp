@@ -7,13 +7,13 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <memory>
 #include <thread>
 
+#include "support/helper_process.h"
 #include "support/test_util.h"
 
 namespace velmora {
@@ -27,21 +27,6 @@ using velmora::testing::write_file;
 bool readable_within(int fd, std::chrono::milliseconds limit) {
     pollfd p{fd, POLLIN, 0};
     return ::poll(&p, 1, static_cast<int>(limit.count())) == 1;
-}
-
-// Waits at most `limit` for the child; kills it when it is still running then.
-int wait_for_child(pid_t pid, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class LockedFileTest : public ::testing::Test {
@@ -79,7 +64,7 @@ TEST_F(LockedFileTest, SecondProcessWaitsUntilTheLockIsReleased) {
     holder.reset();  // unlock, close
 
     EXPECT_TRUE(readable_within(pipe_fds[0], std::chrono::milliseconds(10000)));
-    EXPECT_EQ(wait_for_child(pid, std::chrono::seconds(10)), 0);
+    EXPECT_EQ(testing::wait_for_exit(pid, std::chrono::seconds(10)), 0);
     ::close(pipe_fds[0]);
     EXPECT_EQ(read_file(file), "UUID\r\nvorher\r\nnachher\r\n");
 }
