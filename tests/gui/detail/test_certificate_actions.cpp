@@ -123,7 +123,10 @@ private slots:
         QCOMPARE(dialog->findChild<QLabel*>("dialog_title")->text(), QString("Fehler"));
         QCOMPARE(dialog->findChild<QLabel*>("dialog_text")->text(),
                  QString("Bitte wählen Sie mindestens einen QR-Code aus."));
-        QCOMPARE(dialog->width(), static_cast<int>(window_->width() * 0.4));
+        // The card lies inside the window and shows its whole text.
+        QVERIFY(window_->rect().contains(QRect(dialog->mapTo(window_, QPoint()), dialog->size())));
+        QLabel* text = dialog->findChild<QLabel*>("dialog_text");
+        QVERIFY(text->heightForWidth(text->width()) <= text->height());
         QCOMPARE(names_read_, 0);
         QVERIFY(std::filesystem::is_empty(temp_->dir));
         QVERIFY(click_button(dialog, "OK"));

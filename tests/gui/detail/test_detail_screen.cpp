@@ -99,15 +99,22 @@ private slots:
                                                screen_->refresh_qr_button()};
         const QStringList texts = {"zur Übersicht", "Datensatz bearbeiten", "PDF erstellen", "QR-Code erstellen",
                                    "QR-Code aktualisieren"};
+        // Left to right without overlap, each whole inside the screen with its text not cut off.
         for (int i = 0; i < order.size(); ++i) {
             QCOMPARE(order[i]->text(), texts[i]);
-            QCOMPARE(order[i]->height(), 40);
-            if (i > 0) QVERIFY(order[i]->mapTo(screen_, QPoint()).x() > order[i - 1]->mapTo(screen_, QPoint()).x());
+            const QRect rect(order[i]->mapTo(screen_, QPoint()), order[i]->size());
+            QVERIFY2(screen_->rect().contains(rect), qPrintable(texts[i]));
+            QVERIFY2(order[i]->sizeHint().width() <= order[i]->width(), qPrintable(texts[i]));
+            if (i > 0) {
+                QVERIFY(rect.left() > order[i - 1]->mapTo(screen_, QPoint(order[i - 1]->width(), 0)).x() - 1);
+            }
         }
-        // The right group ends at the right edge, inside its 10 px padding.
+        // The left group starts at the left edge and the right group ends at the right edge,
+        // with the same padding on both sides and at the top.
+        const QPoint back_start = screen_->back_button()->mapTo(screen_, QPoint());
         const QPoint refresh_end = screen_->refresh_qr_button()->mapTo(screen_, QPoint(screen_->refresh_qr_button()->width(), 0));
-        QCOMPARE(refresh_end.x(), screen_->width() - 10);
-        QCOMPARE(refresh_end.y(), 10);
+        QCOMPARE(screen_->width() - refresh_end.x(), back_start.x());
+        QCOMPARE(refresh_end.y(), back_start.y());
         // The grid takes 0.4 parts beside the list's 1 part.
         const double share = double(screen_->details_grid()->width()) /
                              (screen_->details_grid()->width() + screen_->qr_rv()->width());

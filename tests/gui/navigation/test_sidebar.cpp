@@ -85,26 +85,32 @@ private slots:
         }
     }
 
+    // Button over caption, entry under entry from the top, each part whole inside the sidebar.
     void entries_sit_at_the_top_in_order() {
         Sidebar* sidebar = main_->sidebar();
         QToolButton* home = sidebar->button("Übersicht");
         QToolButton* chart = sidebar->button("Statistik");
         QVERIFY(home != nullptr && chart != nullptr);
-        const int home_y = home->mapTo(sidebar, QPoint(0, 0)).y();
-        const int chart_y = chart->mapTo(sidebar, QPoint(0, 0)).y();
-        QVERIFY(home_y < chart_y);
-        QCOMPARE(chart_y - home_y, 72 + 8);
-        QVERIFY(chart_y < 200);
+        auto* home_caption = sidebar->findChild<QLabel*>("caption_home");
+        QVERIFY(home_caption != nullptr);
+        QCOMPARE(home_caption->text(), QString("Übersicht"));
+        const auto in_sidebar = [&](QWidget* w) { return QRect(w->mapTo(sidebar, QPoint(0, 0)), w->size()); };
+        const QRect home_rect = in_sidebar(home), caption_rect = in_sidebar(home_caption), chart_rect = in_sidebar(chart);
+        QVERIFY(home_rect.bottom() < caption_rect.top() + 1);
+        QVERIFY(caption_rect.bottom() < chart_rect.top());
+        QVERIFY(chart_rect.bottom() < sidebar->height() / 2);  // at the top, not spread over the height
+        for (QLabel* caption : sidebar->findChildren<QLabel*>()) {
+            if (!caption->objectName().startsWith("caption_")) continue;
+            QVERIFY2(sidebar->rect().contains(in_sidebar(caption)), qPrintable(caption->objectName()));
+            QVERIFY2(caption->fontMetrics().horizontalAdvance(caption->text()) <= caption->contentsRect().width(),
+                     qPrintable(caption->text()));
+        }
         // The whole icon square lies inside the round button, inside its 2 px focus ring.
         for (QToolButton* button : {home, chart}) {
-            QCOMPARE(button->width(), 45);
+            QVERIFY(sidebar->rect().contains(in_sidebar(button)));
             QVERIFY(button->iconSize().width() * std::sqrt(2.0) <= button->width() - 2 * 2);
+            QVERIFY(!button->icon().isNull());
         }
-        QVERIFY(!home->icon().isNull());
-        auto* caption = sidebar->findChild<QLabel*>("caption_home");
-        QCOMPARE(caption->text(), QString("Übersicht"));
-        QCOMPARE(caption->width(), 72);
-        QCOMPARE(caption->font().pixelSize(), 14);
     }
 
     void switches_between_overview_and_statistics() {

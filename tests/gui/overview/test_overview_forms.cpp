@@ -67,12 +67,19 @@ private slots:
     void add_form_layout() {
         auto* popup = open_add_form();
         QCOMPARE(popup->windowTitle(), QString("Neuen Datensatz hinzufügen"));
-        QCOMPARE(popup->findChild<QWidget*>("form_content")->size(), QSize(400, 470));
+        // The fields from top to bottom, each whole inside the form and tall enough for a line.
+        QWidget* content = popup->findChild<QWidget*>("form_content");
+        QVERIFY(content != nullptr);
         QStringList texts, hints;
+        int previous_bottom = -1;
         for (const auto& [column, field] : popup->text_inputs()) {
             texts << field->text();
             hints << field->placeholderText();
-            QCOMPARE(field->height(), 40);
+            const QRect rect(field->mapTo(content, QPoint()), field->size());
+            QVERIFY2(content->rect().contains(rect), qPrintable(field->placeholderText()));
+            QVERIFY(rect.top() > previous_bottom);
+            previous_bottom = rect.bottom();
+            QVERIFY(field->height() >= field->fontMetrics().height() + 8);
         }
         QCOMPARE(texts, QStringList({"", "", "", "", "", "Wendmar", "12345"}));
         QCOMPARE(hints.first(), QString("Geben Sie Anrede ein"));

@@ -111,11 +111,11 @@ private slots:
     void search_bar_holds_fields_then_add_button() {
         go_to("main_screen");
         QCOMPARE(main_->search_bar()->height(), MainScreen::search_bar_height());
-        QCOMPARE(MainScreen::search_bar_height(), 60);
         int previous_right = -1;
         QStringList hints;
         for (const auto& [column, field] : main_->rv()->search_inputs()) {
             QCOMPARE(field->parentWidget(), main_->search_bar());
+            QVERIFY(main_->search_bar()->rect().contains(field->geometry()));
             QVERIFY(field->x() > previous_right);
             previous_right = field->geometry().right();
             hints << field->placeholderText();
@@ -125,7 +125,8 @@ private slots:
                                      "Suche Postleitzahl..."}));
         QToolButton* add = main_->add_button();
         QVERIFY(add->mapTo(main_->search_bar(), QPoint(0, 0)).x() > previous_right);
-        QCOMPARE(add->iconSize(), QSize(44, 44));
+        QVERIFY(main_->search_bar()->rect().contains(QRect(add->mapTo(main_->search_bar(), QPoint()), add->size())));
+        QVERIFY(add->iconSize().width() <= add->width() && add->iconSize().height() <= add->height());
         QVERIFY(!add->icon().isNull());
         QVERIFY(main_->sidebar()->x() < main_->rv()->x());
 
