@@ -8,7 +8,6 @@
 #include <sstream>
 
 #include "core/config/config_file.h"
-#include "core/config/token_file.h"
 
 #include "support/named_rows.h"
 
@@ -143,21 +142,6 @@ TEST_F(ConfigFileTest, WriteReplacesTheFileWholeOrInPlaceWhereTheFolderIsClosed)
     }
     ::chmod(dir_.c_str(), 0755);
     EXPECT_EQ(read(file), "[USER]\nusername = c\n\n");
-}
-
-TEST_F(ConfigFileTest, TokenFileIsOwnerOnlyWholeAndReadTrimmed) {
-    const auto file = dir_ / "token.txt";
-    EXPECT_FALSE(read_token_file(file).has_value());
-    write_token_file("first-token-that-is-longer", file);
-    write_token_file("abc.def", file);
-    EXPECT_EQ(read(file), "abc.def");
-    struct stat st {};
-    ASSERT_EQ(::stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600);
-    std::ofstream(file) << "  tok \n";
-    EXPECT_EQ(read_token_file(file), "tok");
-    std::ofstream(file) << " \n";
-    EXPECT_EQ(read_token_file(file), "");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// token.txt where its folder is closed to the user and where its path cannot be checked. The
-// tests run as root, who passes every permission check, so these parts run as user nobody.
+// token.txt: owner only, replaced whole, read trimmed; and where its folder is closed to the user
+// or its path cannot be checked. The tests run as root, who passes every permission check, so
+// those parts run as user nobody.
 #include "core/config/token_file.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,22 @@ using velmora::testing::TempDir;
 using velmora::testing::write_file;
 
 constexpr uid_t kNobody = 65534;
+
+TEST(TokenFile, IsOwnerOnlyWholeAndReadTrimmed) {
+    TempDir dir;
+    const auto file = dir / "token.txt";
+    EXPECT_FALSE(read_token_file(file).has_value());
+    write_token_file("first-token-that-is-longer", file);
+    write_token_file("abc.def", file);
+    EXPECT_EQ(read_file(file), "abc.def");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    write_file(file, "  tok \n");
+    EXPECT_EQ(read_token_file(file), "tok");
+    write_file(file, " \n");
+    EXPECT_EQ(read_token_file(file), "");
+}
 
 class ClosedFolder : public ::testing::Test {
 protected:
