@@ -50,7 +50,12 @@ LoginApp::LoginApp(Settings settings) : settings_(std::move(settings)) {
 
 LoginApp::~LoginApp() {
     if (running_app == this) running_app = nullptr;
-    if (sm != nullptr) sm->setParent(nullptr);  // the manager lives for the whole process
+    // The manager lives for the whole process; the screens go with the application object.
+    if (sm != nullptr) sm->setParent(nullptr);
+    delete login_screen;
+    delete main_screen;
+    delete statistik_screen;
+    delete datensatz_screen;
     delete window_;
 }
 

@@ -19,6 +19,8 @@ SharedScreenManager::SharedScreenManager() { setObjectName("shared_sm"); }
 
 void SharedScreenManager::add_widget(Screen* screen) {
     screens_.append(screen);
+    // A screen that is deleted is no screen to switch to any more.
+    connect(screen, &QObject::destroyed, this, [this, screen] { screens_.removeAll(screen); });
     addWidget(screen);
     if (screens_.size() == 1) {
         setCurrentWidget(screen);

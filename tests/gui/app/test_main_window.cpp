@@ -1,7 +1,6 @@
 // The main window as the application starts it: maximised before the screens are built, the
 // size it takes when it leaves the maximised state, and a minimum size at which every screen
-// shows all of its parts. Each row starts the application in a child process of this test
-// (the screens are built once per process).
+// shows all of its parts. Each row starts the application anew in a fresh working folder.
 #include <QtTest>
 #include <QtWidgets>
 
@@ -60,53 +59,10 @@ QStringList cut_parts(QWidget* screen) {
     return problems;
 }
 
-// The child: starts the application and reports
-// "<maximised when the sign-in screen was built>|<normal size>|<minimum size>|<cut parts>".
-int report_window(int argc, char** argv) {
-    QApplication qt(argc, argv);
-    load_startup_config();
-    bool maximised_at_build = false;
-    LoginApp* running = nullptr;
-    QObject::connect(&shared_sm(), &SharedScreenManager::entered, [&](const QString& name) {
-        if (name == "login_screen" && running != nullptr) {
-            maximised_at_build = running->window()->windowState().testFlag(Qt::WindowMaximized);
-        }
-    });
-    LoginApp app({.refresh_thread = [] {}});
-    running = &app;
-    app.run();
-    QMainWindow* window = app.window();
-    if (!QTest::qWaitForWindowExposed(window)) return 3;
-    window->showNormal();
-    QTest::qWait(50);
-    const QSize normal = window->size();
-
-    window->resize(1, 1);
-    QTest::qWait(50);
-    const QSize minimum = window->size();
-    QStringList problems;
-    if (minimum != window->minimumSize()) problems << "resize went below the minimum";
-    shared_sm().transition().duration_ms = 0;
-    for (const QString& name : {"login_screen", "main_screen", "statistik_screen", "datensatz_screen"}) {
-        shared_sm().set_current(name);
-        QTest::qWait(20);
-        for (const QString& problem : cut_parts(shared_sm().get_screen(name))) problems << name + ": " + problem;
-    }
-    // The add form's card fits into the window at its smallest.
-    shared_sm().set_current("main_screen");
-    auto* form = new AddEntryPopup(app.main_screen->rv());
-    form->open();
-    QTest::qWait(20);
-    if (!window->rect().contains(form->geometry())) problems << "add form larger than the window";
-    for (const QString& problem : cut_parts(form)) problems << "add form: " + problem;
-
-    std::fprintf(stdout, "REPORT %s|%s|%s|%s\n", maximised_at_build ? "maximised" : "not maximised",
-                 qPrintable(size_text(normal)), qPrintable(size_text(minimum)),
-                 qPrintable(problems.join("; ")));
-    return 0;
-}
-
-QStringList run_child(const std::string& window_section) {
+// Starts the application in a fresh working folder with `window_section` as its [WINDOW] and
+// reports "<maximised when the sign-in screen was built>", "<normal size>", "<minimum size>",
+// "<cut parts>".
+QStringList start_and_report(const std::string& window_section) {
     velmora::testing::TempDir dir;
     write_file(dir / "config.ini",
                velmora::testing::config_ini({.more = "[USER]\nremember = False\nusername =\n\n" + window_section}));
@@ -115,14 +71,58 @@ QStringList run_child(const std::string& window_section) {
                "u-1;Frau;Anna;Müller;Lindenstraße mit einem recht langen Namen;12;Wendmar;12345\r\n");
     write_file(dir / "qrcodes.csv", velmora::testing::kQrCodesHeaderLine);
     std::filesystem::create_directory_symlink(std::filesystem::path(VELMORA_SOURCE_DIR) / "res", dir / "res");
-    QProcess process;
-    process.setWorkingDirectory(QString::fromStdString(dir.path().string()));
-    process.start(QCoreApplication::applicationFilePath(), {"--report-window"});
-    if (!process.waitForFinished(30000)) return {"timeout"};
-    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
-        if (line.startsWith("REPORT ")) return line.mid(7).split('|');
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    load_startup_config();
+
+    QStringList report;
+    {
+        bool maximised_at_build = false;
+        LoginApp* running = nullptr;
+        const QMetaObject::Connection watch =
+            QObject::connect(&shared_sm(), &SharedScreenManager::entered, [&](const QString& name) {
+                if (name == "login_screen" && running != nullptr) {
+                    maximised_at_build = running->window()->windowState().testFlag(Qt::WindowMaximized);
+                }
+            });
+        LoginApp app({.refresh_thread = [] {}});
+        running = &app;
+        app.run();
+        QMainWindow* window = app.window();
+        const bool exposed = QTest::qWaitForWindowExposed(window);
+        window->showNormal();
+        QTest::qWait(50);
+        const QSize normal = window->size();
+
+        window->resize(1, 1);
+        QTest::qWait(50);
+        const QSize minimum = window->size();
+        QStringList problems;
+        if (!exposed) problems << "window not shown";
+        if (minimum != window->minimumSize()) problems << "resize went below the minimum";
+        const SharedScreenManager::Transition kept = shared_sm().transition();
+        shared_sm().transition().duration_ms = 0;
+        for (const QString name : {"login_screen", "main_screen", "statistik_screen", "datensatz_screen"}) {
+            shared_sm().set_current(name);
+            QTest::qWait(20);
+            for (const QString& problem : cut_parts(shared_sm().get_screen(name))) problems << name + ": " + problem;
+        }
+        // The add form's card fits into the window at its smallest.
+        shared_sm().set_current("main_screen");
+        auto* form = new AddEntryPopup(app.main_screen->rv());
+        form->open();
+        QTest::qWait(20);
+        if (!window->rect().contains(form->geometry())) problems << "add form larger than the window";
+        for (const QString& problem : cut_parts(form)) problems << "add form: " + problem;
+        form->deleteLater();
+        shared_sm().transition() = kept;
+        QObject::disconnect(watch);
+        report << (maximised_at_build ? "maximised" : "not maximised") << size_text(normal) << size_text(minimum)
+               << problems.join("; ");
     }
-    return {"no report: " + QString::fromUtf8(process.readAllStandardError())};
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    std::filesystem::current_path(previous);
+    return report;
 }
 
 }  // namespace
@@ -148,7 +148,7 @@ private slots:
     void starts_maximised_with_a_normal_size() {
         QFETCH(QString, window_section);
         QFETCH(QString, normal);
-        const QStringList report = run_child(window_section.toStdString());
+        const QStringList report = start_and_report(window_section.toStdString());
         QCOMPARE(report.size(), 4);
         QCOMPARE(report[0], QString("maximised"));
         QCOMPARE(report[1], normal == "minimum" ? report[2] : normal);
@@ -156,11 +156,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    if (argc > 1 && std::string(argv[1]) == "--report-window") return report_window(argc, argv);
-    QApplication qt(argc, argv);
-    MainWindowTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(MainWindowTest)
 
 #include "test_main_window.moc"
