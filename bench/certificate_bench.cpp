@@ -54,7 +54,7 @@ void BM_Certificate(benchmark::State& state, bool print) {
         if (print) deliveries.print_pdf(content, uuids);
         else deliveries.email_pdf(content, uuids);
     }
-    state.counters["file_KB"] = static_cast<double>(std::filesystem::file_size(dir / kCertificateFile)) / 1024.0;
+    state.counters["file_KB"] = static_cast<double>(std::filesystem::file_size(dir / certificate_folder_name() / kCertificateFile)) / 1024.0;
     set_line_sink(previous);
 }
 

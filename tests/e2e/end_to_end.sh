@@ -210,7 +210,7 @@ xdotool mousemove --window "$window" 1084 29 click 1
 sleep 0.8  # the card of "PDF Optionen"
 shot 7-pdf-optionen
 xdotool mousemove --window "$window" 578 426 click 1
-pdf="$work/tmp/bescheinigung.pdf"
+pdf="$work/tmp/velmora-$(id -u)/bescheinigung.pdf"
 for _ in $(seq 1 100); do
   grep -qxF "file://$pdf" "$work/opened" 2>/dev/null && break
   sleep 0.1

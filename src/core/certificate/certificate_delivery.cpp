@@ -2,9 +2,12 @@
 
 #include <system_error>
 
+#include <unistd.h>
+
 #include "core/certificate/certificate_error.h"
 #include "core/storage/file_error.h"
 #include "core/storage/file_output.h"
+#include "core/storage/private_folder.h"
 #include "core/text/print_line.h"
 #include "core/text/text_form.h"
 
@@ -27,14 +30,18 @@ std::filesystem::path CertificateDeliveries::write_certificate(const std::string
     } catch (const std::filesystem::filesystem_error&) {
         throw CertificateError("Es gibt kein temporäres Verzeichnis für die Bescheinigung.");
     }
-    const CertificateSource source{templates_ / template_name, font_, temp_dir, column};
+    // Names and addresses: in a folder of this user, which nobody else can read or fill with links.
+    const std::filesystem::path folder = private_folder(temp_dir, certificate_folder_name());
+    const CertificateSource source{templates_ / template_name, font_, folder, column};
     const std::string pdf = build_certificate(source, content, uuids);
     std::error_code error;
-    std::filesystem::path file = std::filesystem::absolute(temp_dir / kCertificateFile, error);
-    if (error) file = temp_dir / kCertificateFile;
-    write_whole_file(file, pdf);
+    std::filesystem::path file = std::filesystem::absolute(folder / kCertificateFile, error);
+    if (error) file = folder / kCertificateFile;
+    write_whole_file(file, pdf, 0600);
     return file;
 }
+
+std::string certificate_folder_name() { return "velmora-" + std::to_string(::geteuid()); }
 
 void CertificateDeliveries::print_pdf(const CertificateContent& content, const std::vector<std::string>& uuids) {
     const std::filesystem::path file = write_certificate(kPrintTemplate, certificate::Column::print, content, uuids);

@@ -1,7 +1,7 @@
 #pragma once
 // The three ways a certificate leaves the program. Each builds the certificate anew from the
-// codes ticked at that moment, writes it whole to "bescheinigung.pdf" in the temporary
-// directory and then hands it on:
+// codes ticked at that moment, writes it whole to "bescheinigung.pdf" in this user's own folder
+// of the temporary directory (certificate_folder_name, private_folder.h) and then hands it on:
 //   print_pdf  - the template without letterhead; the path goes to the default action, which
 //                opens it in the PDF viewer (nothing is sent to a printer from here)
 //   email_pdf  - the letterhead template; "mailto:?attach=" and the path go to the default action
@@ -49,6 +49,9 @@ private:
     std::filesystem::path templates_;
     std::filesystem::path font_;
 };
+
+// "velmora-" and the user id: this user's folder in the temporary directory.
+std::string certificate_folder_name();
 
 // ".pdf" added to a chosen name that has no extension.
 std::filesystem::path with_pdf_extension(std::filesystem::path chosen);

@@ -23,7 +23,8 @@ public:
     virtual std::optional<std::filesystem::path> ask_pdf_path() = 0;
 };
 
-// Where the certificate and its QR images are written first.
+// The shared temporary directory; the certificate and its QR images go into a folder of this
+// user inside it.
 class TempDirectory {
 public:
     virtual ~TempDirectory() = default;

@@ -10,6 +10,9 @@
 #include <stdexcept>
 #include <string>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "core/storage/file_error.h"
 
 namespace velmora::qr_symbol {
@@ -112,8 +115,15 @@ void write_png(const Symbol& symbol, const std::filesystem::path& file, int scal
     // Removed rather than truncated: ext4 flushes a file replaced by truncation when it is closed,
     // which made writing a hundred images wait for the disk.
     std::remove(name.c_str());
-    std::FILE* out = std::fopen(name.c_str(), "wb");
-    if (!out) throw FileError("Das QR-Bild " + name + " kann nicht geschrieben werden: " + std::strerror(errno));
+    // A new file of this user only: whatever still stands under the name (a link among them) is
+    // refused rather than written through.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    std::FILE* out = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+    if (!out) {
+        const int error = errno;
+        if (fd >= 0) ::close(fd);
+        throw FileError("Das QR-Bild " + name + " kann nicht geschrieben werden: " + std::strerror(error));
+    }
     const bool written = write_grey_png(out, side, rows.data());
     const bool closed = std::fclose(out) == 0;
     if (!written || !closed) throw FileError("Das QR-Bild " + name + " kann nicht geschrieben werden.");

@@ -33,7 +33,8 @@ struct GreyImage {
 // `scale` pixels per module and a quiet zone of `border` modules on every side.
 GreyImage render(const Symbol& symbol, int scale, int border);
 
-// The image of `render` as a 1-bit grey PNG file, replacing an existing file.
+// The image of `render` as a 1-bit grey PNG file (0600), replacing an existing file; never
+// written through a link.
 // Throws FileError naming the file.
 void write_png(const Symbol& symbol, const std::filesystem::path& file, int scale, int border);
 

@@ -53,9 +53,9 @@ enum class Flush { no, to_disk };
 
 template <typename Fill>
 void replace_through_sibling(const std::filesystem::path& target, Fill fill, Flush flush,
-                             const std::string& describe) {
+                             const std::string& describe, mode_t mode = 0666) {
     const std::filesystem::path part = sibling_name(target);
-    Fd out(::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    Fd out(::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (out.get() < 0) throw FileError(describe + ": " + reason(errno));
     int error = fill(out.get());
     if (error == 0 && flush == Flush::to_disk) fd_io::sync_to_disk(out.get(), error);
@@ -67,21 +67,9 @@ void replace_through_sibling(const std::filesystem::path& target, Fill fill, Flu
     }
 }
 
-}  // namespace
-
-void write_whole_file(const std::filesystem::path& file, std::string_view bytes) {
-    replace_through_sibling(
-        file, [&](int fd) { return write_all(fd, bytes); }, Flush::no,
-        "Die Datei " + file.string() + " konnte nicht geschrieben werden");
-}
-
-void move_file(const std::filesystem::path& from, const std::filesystem::path& to) {
-    const std::string describe =
-        "Die Datei " + from.string() + " konnte nicht nach " + to.string() + " verschoben werden";
-    if (::rename(from.c_str(), to.c_str()) == 0) return;
-    if (errno != EXDEV) throw FileError(describe + ": " + reason(errno));
-
-    // Another file system: a rename cannot cross it.
+// Copies `from` to a new file put in place over `to`, then removes `from`.
+void copy_then_remove(const std::filesystem::path& from, const std::filesystem::path& to,
+                      const std::string& describe) {
     Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) throw FileError(describe + ": " + reason(errno));
     replace_through_sibling(
@@ -104,6 +92,22 @@ void move_file(const std::filesystem::path& from, const std::filesystem::path& t
         throw FileError("Die Datei wurde nach " + to.string() + " kopiert, aber " + from.string() +
                         " konnte nicht entfernt werden: " + reason(errno));
     }
+}
+
+std::string move_failure(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return "Die Datei " + from.string() + " konnte nicht nach " + to.string() + " verschoben werden";
+}
+
+}  // namespace
+
+void write_whole_file(const std::filesystem::path& file, std::string_view bytes, mode_t mode) {
+    replace_through_sibling(
+        file, [&](int fd) { return write_all(fd, bytes); }, Flush::no,
+        "Die Datei " + file.string() + " konnte nicht geschrieben werden", mode);
+}
+
+void move_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+    copy_then_remove(from, to, move_failure(from, to));
 }
 
 }  // namespace velmora

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -15,6 +17,7 @@
 #include "core/storage/file_output.h"
 #include "support/named_rows.h"
 #include "support/pdf_tools.h"
+#include "support/other_user.h"
 #include "support/platform_fakes.h"
 #include "support/test_util.h"
 
@@ -59,7 +62,7 @@ protected:
         temp.dir = dir / "Temp Ordner ä";
         std::filesystem::create_directory(temp.dir);
     }
-    std::filesystem::path certificate() const { return temp.dir / "bescheinigung.pdf"; }
+    std::filesystem::path certificate() const { return temp.dir / certificate_folder_name() / kCertificateFile; }
     std::string first_code_on(const std::filesystem::path& pdf) {
         vt::TempDir renders;
         const auto codes = vt::qr_codes_per_page(pdf, renders.path());
@@ -102,7 +105,8 @@ TEST_F(Deliveries, PrintHandsTheAbsolutePathToTheDefaultAction) {
 TEST_F(Deliveries, EmailHandsMailtoWithThePathNotPercentEncoded) {
     deliveries.email_pdf(content, codes);
     EXPECT_EQ(action.targets, std::vector<std::string>{"mailto:?attach=" + certificate().string()});
-    EXPECT_NE(action.targets[0].find("Temp Ordner ä/bescheinigung.pdf"), std::string::npos);
+    EXPECT_NE(action.targets[0].find("Temp Ordner ä/" + certificate_folder_name() + "/bescheinigung.pdf"),
+              std::string::npos);
     const auto words = vt::pdf_words(certificate());
     EXPECT_TRUE(std::any_of(words.begin(), words.end(), [](const vt::Word& w) { return w.text == "Velmora"; }));
 }
@@ -151,6 +155,12 @@ TEST_P(SaveDelivery, MovesTheCertificateToTheChosenFile) {
     EXPECT_EQ(first_code_on(target_dir / GetParam().expected), codes[0]);
     EXPECT_FALSE(std::filesystem::exists(certificate()));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target_dir), {}), 1);
+    // The saved file is an ordinary new file for whoever shares that folder, not a private one.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat info {};
+    ASSERT_EQ(::stat((target_dir / GetParam().expected).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, SaveDelivery,
@@ -216,6 +226,125 @@ TEST_F(Deliveries, UnwritableTemporaryDirectoryIsReported) {
     vt::write_file(temp.dir, "eine Datei, kein Ordner");
     EXPECT_THROW(deliveries.print_pdf(content, codes), FileError);
     EXPECT_TRUE(action.targets.empty());
+}
+
+// What another local user may have left in the shared temporary directory under this user's
+// folder name before the first certificate. Each plant runs as that other user.
+struct PlantCase {
+    const char* name;
+    // `shared` holds "opfer.txt" and the folder "eigen", both of this user; `folder` is the name
+    // this user's folder would have.
+    void (*plant)(const std::filesystem::path& shared, const std::filesystem::path& folder);
+    bool folder_used;  // true: the certificate goes into `folder` itself
+};
+
+void make_open_folder(const std::filesystem::path& dir) {
+    std::filesystem::create_directory(dir);
+    ::chmod(dir.c_str(), 0777);
+}
+
+class PlantedInTheTemporaryDirectory : public Deliveries, public ::testing::WithParamInterface<PlantCase> {
+protected:
+    static std::vector<std::filesystem::path> entries(const std::filesystem::path& dir) {
+        std::vector<std::filesystem::path> found;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) found.push_back(entry.path());
+        return found;
+    }
+    static mode_t mode_of(const std::filesystem::path& path) {
+        struct stat info {};
+        return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+    }
+};
+
+TEST_P(PlantedInTheTemporaryDirectory, IsNeitherUsedNorFollowedAndTheCertificateStaysPrivate) {
+    const PlantCase& c = GetParam();
+    // Shared like /tmp: everybody may make entries, nobody may remove those of others.
+    ::chmod(temp.dir.c_str(), 01777);
+    vt::open_for_other_user(temp.dir);
+    vt::write_file(temp.dir / "opfer.txt", "Inhalt des Opfers");
+    std::filesystem::create_directory(temp.dir / "eigen");
+    ::chmod((temp.dir / "eigen").c_str(), 0700);
+    const std::filesystem::path wanted = temp.dir / certificate_folder_name();
+    ASSERT_EQ(vt::run_as_other_user([&] { return c.plant(temp.dir, wanted), 0; }), 0);
+    const std::vector<std::filesystem::path> planted = entries(temp.dir);
+
+    deliveries.print_pdf(content, codes);
+    deliveries.print_pdf(content, {codes[1]});
+
+    ASSERT_EQ(action.targets.size(), 2u);
+    EXPECT_EQ(action.targets[1], action.targets[0]) << "the second certificate goes where the first went";
+    const std::filesystem::path pdf = action.targets[0];
+    const std::filesystem::path folder = pdf.parent_path();
+    EXPECT_EQ(pdf.filename(), kCertificateFile);
+    EXPECT_EQ(folder.parent_path(), temp.dir);
+    if (c.folder_used) {
+        EXPECT_EQ(folder, wanted);
+    } else {
+        EXPECT_EQ(folder.filename().string().rfind(certificate_folder_name() + "-", 0), 0u) << folder;
+        const std::vector<std::string> printed = lines.lines();
+        EXPECT_TRUE(std::any_of(printed.begin(), printed.end(), [&](const std::string& line) {
+            return line.rfind("Der Ordner " + wanted.string() + " wird nicht verwendet", 0) == 0;
+        }));
+    }
+    // Nothing was written into or through what was there before.
+    for (const auto& entry : planted) {
+        if (entry != folder && std::filesystem::is_directory(entry)) {
+            EXPECT_TRUE(entries(entry).empty()) << entry;
+        }
+    }
+    EXPECT_EQ(vt::read_file(temp.dir / "opfer.txt"), "Inhalt des Opfers");
+
+    struct stat info {};
+    ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_uid, ::geteuid());
+    EXPECT_EQ(mode_of(folder), 0700u);
+    EXPECT_EQ(mode_of(pdf), 0600u);
+    EXPECT_EQ(mode_of(folder / "qr_0.png"), 0600u);
+    EXPECT_EQ(first_code_on(pdf), codes[1]);
+    EXPECT_EQ(vt::run_as_other_user([&] { return ::open(pdf.c_str(), O_RDONLY) < 0 ? 0 : 1; }), 0)
+        << "another user can read the certificate";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlantedInTheTemporaryDirectory,
+    ::testing::Values(
+        PlantCase{"NothingThere", [](const std::filesystem::path&, const std::filesystem::path&) {}, true},
+        PlantCase{"FolderOfAnotherUser",
+                  [](const std::filesystem::path&, const std::filesystem::path& folder) { make_open_folder(folder); },
+                  false},
+        PlantCase{"LinkToAFolderOfAnotherUser",
+                  [](const std::filesystem::path& shared, const std::filesystem::path& folder) {
+                      make_open_folder(shared / "fremd");
+                      std::filesystem::create_directory_symlink(shared / "fremd", folder);
+                  },
+                  false},
+        PlantCase{"LinkToAFolderOfThisUser",
+                  [](const std::filesystem::path& shared, const std::filesystem::path& folder) {
+                      std::filesystem::create_directory_symlink(shared / "eigen", folder);
+                  },
+                  false},
+        PlantCase{"FileUnderTheName",
+                  [](const std::filesystem::path&, const std::filesystem::path& folder) {
+                      vt::write_file(folder, "blockiert");
+                  },
+                  false},
+        PlantCase{"LinkToAFileOfThisUser",
+                  [](const std::filesystem::path& shared, const std::filesystem::path& folder) {
+                      std::filesystem::create_symlink(shared / "opfer.txt", folder);
+                  },
+                  false}),
+    velmora::testing::row_name);
+
+// This user's own folder under the name, but one that others may enter: not used either.
+TEST_F(Deliveries, OwnFolderOpenToOthersIsNotUsed) {
+    const std::filesystem::path wanted = temp.dir / certificate_folder_name();
+    make_open_folder(wanted);
+    deliveries.print_pdf(content, codes);
+    ASSERT_EQ(action.targets.size(), 1u);
+    EXPECT_NE(std::filesystem::path(action.targets[0]).parent_path(), wanted);
+    EXPECT_TRUE(std::filesystem::is_empty(wanted));
 }
 
 TEST(WholeFile, ReplacesTheOldContentAndLeavesNoPartFile) {

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "core/config/config_file.h"
+#include "core/certificate/certificate_delivery.h"
 #include "gui/detail/certificate_actions.h"
 #include "gui/detail/list_item_with_icon.h"
 #include "gui/widgets/message_dialog.h"
@@ -66,7 +67,9 @@ class CertificateActionsTest : public QObject {
     int names_read_ = 0;
     bool names_fail_ = false;
 
-    std::filesystem::path certificate() const { return temp_->dir / "bescheinigung.pdf"; }
+    std::filesystem::path certificate() const {
+        return temp_->dir / certificate_folder_name() / kCertificateFile;
+    }
 
     MessageDialog* press_generate() {
         actions_->generate_pdf();

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/text/csv.h"
+#include "core/certificate/certificate_delivery.h"
 #include "gui/detail/certificate_actions.h"
 #include "gui/detail/datensatz_screen.h"
 #include "gui/detail/list_item_with_icon.h"
@@ -57,7 +58,9 @@ class DetailCertificateTest : public QObject {
     std::shared_ptr<vt::FixedTempDirectory> temp_;
     std::vector<std::string> codes_;
 
-    std::filesystem::path certificate() const { return temp_->dir / "bescheinigung.pdf"; }
+    std::filesystem::path certificate() const {
+        return temp_->dir / certificate_folder_name() / kCertificateFile;
+    }
 
     void tick(int row) { screen_->qr_rv()->qr_model()->set_ticked(row, true); }
 
