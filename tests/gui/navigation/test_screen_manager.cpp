@@ -117,6 +117,19 @@ private slots:
         QCOMPARE(second_->entries, 0);
     }
 
+    // A screen deleted with its owner (a second application object in one process, say) is no
+    // longer found and cannot be switched to.
+    void deleted_screen_is_forgotten() {
+        auto* third = new CountingScreen("third");
+        shared_sm().add_widget(third);
+        QCOMPARE(shared_sm().get_screen("third"), third);
+        delete third;
+        QVERIFY(!shared_sm().has_screen("third"));
+        shared_sm().set_current("third");
+        QCOMPARE(shared_sm().current(), QString("first"));
+        QCOMPARE(shared_sm().get_screen("second"), second_);
+    }
+
     void right_slide_and_unknown_name() {
         show_at_once("second");
         shared_sm().transition().direction = SharedScreenManager::Direction::Right;
