@@ -1,8 +1,11 @@
-// "Benutzername merken" across two runs: the first run signs in, a second process of this test
-// starts the application anew in the same working directory and reports the prefill and focus.
+// "Benutzername merken" across two runs: the first run signs in, a second application object
+// starts anew in the same working directory and reports the prefill and focus.
 #include <QtTest>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "core/config/config_file.h"
 #include "gui/app/login_app.h"
@@ -28,27 +31,26 @@ void write_working_dir(const std::string& url, const std::string& user_section) 
     write_file("qrcodes.csv", velmora::testing::kQrCodesHeaderLine);
 }
 
-// The second run: start, then report "<user name field>|<focused field>|<box ticked>".
-int second_run(int argc, char** argv) {
-    QApplication qt(argc, argv);
+// A run of the application: start, then report "<user name field>|<focused field>|<box ticked>";
+// with a user given, sign in after the report and wait until the overview is entered.
+QString run_application(const std::optional<std::pair<std::string, std::string>>& user = std::nullopt,
+                        bool tick = false) {
     load_startup_config();
     LoginApp app({.refresh_thread = [] {}});
     app.run();
     QWidget* focus = app.window()->focusWidget();
-    const QString report = app.login_screen->username_entry()->text() + "|" +
-                           (focus ? focus->objectName() : QString("-")) + "|" +
-                           (app.login_screen->remember_checkbox()->isChecked() ? "1" : "0");
-    std::fprintf(stdout, "REPORT %s\n", report.toUtf8().constData());
-    return 0;
-}
-
-QString run_again() {
-    QProcess process;
-    process.start(QCoreApplication::applicationFilePath(), {"--second-run"});
-    if (!process.waitForFinished(20000)) return "timeout";
-    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n'))
-        if (line.startsWith("REPORT ")) return line.mid(7);
-    return "no report: " + QString::fromUtf8(process.readAllStandardError());
+    QString report = app.login_screen->username_entry()->text() + "|" +
+                     (focus ? focus->objectName() : QString("-")) + "|" +
+                     (app.login_screen->remember_checkbox()->isChecked() ? "1" : "0");
+    if (user) {
+        app.login_screen->username_entry()->setText(QString::fromStdString(user->first));
+        app.login_screen->password_entry()->setText(QString::fromStdString(user->second));
+        app.login_screen->remember_checkbox()->setChecked(tick);
+        app.login(QString::fromStdString(user->first), QString::fromStdString(user->second));
+        if (shared_sm().current() != "main_screen") report = "not signed in";
+        if (!QTest::qWaitFor([] { return !shared_sm().is_sliding(); }, 5000)) report = "still sliding";
+    }
+    return report;
 }
 
 }  // namespace
@@ -84,40 +86,14 @@ private slots:
         std::filesystem::current_path(dir.path());
         write_working_dir(server.url(), user_section.toStdString());
         if (sign_in) {
-            // The first run happens in a child process as well: a process signs in only once.
-            QProcess first;
-            first.start(QCoreApplication::applicationFilePath(),
-                        {"--first-run", QString::fromStdString(server.user()),
-                         QString::fromStdString(server.password()), tick ? "1" : "0"});
-            QVERIFY(first.waitForFinished(20000));
-            QCOMPARE(first.exitCode(), 0);
+            QVERIFY(run_application(std::pair{server.user(), server.password()}, tick) != "not signed in");
             QCOMPARE(IniFile::read("config.ini").get("USER", "remember"), std::string(tick ? "True" : "False"));
         }
-        QCOMPARE(run_again(), expected);
+        QCOMPARE(run_application(), expected);
         std::filesystem::current_path(previous);
     }
 };
 
-namespace {
-int first_run(int argc, char** argv) {
-    QApplication qt(argc, argv);
-    load_startup_config();
-    LoginApp app({.refresh_thread = [] {}});
-    app.run();
-    app.login_screen->username_entry()->setText(argv[2]);
-    app.login_screen->password_entry()->setText(argv[3]);
-    app.login_screen->remember_checkbox()->setChecked(std::string(argv[4]) == "1");
-    app.login(argv[2], argv[3]);
-    return shared_sm().current() == "main_screen" ? 0 : 2;
-}
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc > 1 && std::string(argv[1]) == "--second-run") return second_run(argc, argv);
-    if (argc > 4 && std::string(argv[1]) == "--first-run") return first_run(argc, argv);
-    QApplication qt(argc, argv);
-    RememberTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(RememberTest)
 
 #include "test_login_remember.moc"
