@@ -54,6 +54,17 @@ std::string escape_percent(std::string_view value) {
     throw FileError("config.ini kann nicht gelesen werden (" + file.string() + "): " + why + ".");
 }
 
+std::string missing_file(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::filesystem::path where = std::filesystem::absolute(file, ec);
+    std::string message = "config.ini wurde nicht gefunden (" + (ec ? file : where).string() + ")";
+    if (std::filesystem::is_symlink(file, ec)) {
+        const std::filesystem::path target = std::filesystem::read_symlink(file, ec);
+        if (!ec) message += ": die Verknüpfung zeigt auf " + target.string() + ", doch dort liegt keine Datei";
+    }
+    return message + ".";
+}
+
 // Length of the line-splitting character at `i` of `text` (the ones str.splitlines splits at),
 // or 0.
 std::size_t line_splitter_at(std::string_view text, std::size_t i) {
@@ -87,7 +98,11 @@ std::string single_line(std::string_view value) {
 IniFile IniFile::read(const std::filesystem::path& file) {
     std::error_code ec;
     const auto status = std::filesystem::status(file, ec);
-    if (status.type() == std::filesystem::file_type::not_found) return IniFile{};
+    if (status.type() == std::filesystem::file_type::not_found) {
+        IniFile ini;
+        ini.missing_file_ = missing_file(file);
+        return ini;
+    }
     if (ec) unreadable(file, ec.value() == EACCES ? "keine Berechtigung für den Ordner" : ec.message());
     if (status.type() == std::filesystem::file_type::directory) unreadable(file, "es ist ein Ordner");
     std::ifstream in(file, std::ios::binary);
@@ -142,24 +157,7 @@ std::string IniFile::serialize() const {
     return out;
 }
 
-void IniFile::write(const std::filesystem::path& file) const {
-    const std::string content = serialize();
-    std::error_code ec;
-    if (!folder_refuses_new_files(file) || !std::filesystem::is_regular_file(file, ec)) {
-        // A crash or a full disk during the write leaves the former file whole.
-        replace_file(file, content);
-        return;
-    }
-    // A folder that takes no new file: the file itself is all we may write.
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        throw FileError("config.ini kann nicht geschrieben werden (" + file.string() +
-                        "): " + std::strerror(errno));
-    }
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.flush();
-    if (!out) throw FileError("config.ini konnte nicht vollständig geschrieben werden (" + file.string() + ")");
-}
+void IniFile::write(const std::filesystem::path& file) const { write_shared_file(file, serialize()); }
 
 const IniFile::Section* IniFile::find_section(const std::string& name) const {
     for (const auto& section : sections_)
@@ -176,6 +174,12 @@ IniFile::Section& IniFile::section_for_write(const std::string& name) {
 
 bool IniFile::has_section(const std::string& section) const { return find_section(section) != nullptr; }
 
+void IniFile::require_section(const std::string& section) const {
+    if (has_section(section)) return;
+    if (!missing_file_.empty()) throw ConfigError(missing_file_);
+    throw ConfigError("config.ini: Abschnitt [" + section + "] fehlt.");
+}
+
 std::optional<std::string> IniFile::find(const std::string& section, const std::string& key) const {
     const Section* s = find_section(section);
     if (s == nullptr) return std::nullopt;
@@ -186,7 +190,7 @@ std::optional<std::string> IniFile::find(const std::string& section, const std::
 }
 
 std::string IniFile::get(const std::string& section, const std::string& key) const {
-    if (!has_section(section)) throw ConfigError("config.ini: Abschnitt [" + section + "] fehlt.");
+    require_section(section);
     auto value = find(section, key);
     if (!value) throw ConfigError("config.ini: Schlüssel '" + key + "' fehlt im Abschnitt [" + section + "].");
     return *value;
