@@ -12,14 +12,19 @@ namespace velmora::testing {
 
 int run_as_other_user(const std::function<int()>& body) { return run_as_user(kOtherUser, body); }
 
-int run_as_user(uid_t uid, const std::function<int()>& body) {
+int run_as_user(uid_t uid, const std::function<int()>& body) { return run_as(TestUser{uid, uid, {}}, body); }
+
+int run_as(const TestUser& user, const std::function<int()>& body) {
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0) return -1;
     if (pid == 0) {
         int status = 125;
         if (::geteuid() == 0) {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(126);
+            if (::setgroups(user.groups.size(), user.groups.data()) != 0 || ::setgid(user.gid) != 0 ||
+                ::setuid(user.uid) != 0) {
+                ::_exit(126);
+            }
         }
         try {
             status = body();

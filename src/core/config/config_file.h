@@ -26,17 +26,21 @@ public:
 
 class IniFile {
 public:
-    // A file that does not exist reads as an empty configuration. One that exists but cannot be
-    // read (a folder, no permission) throws FileError naming the reason.
+    // A file that does not exist (or a link to none) reads as an empty configuration, whose
+    // look-ups name the missing file. One that exists but cannot be read (a folder, no
+    // permission) throws FileError naming the reason.
     static IniFile read(const std::filesystem::path& file);
     static IniFile parse(std::string_view text);
 
     std::string serialize() const;
-    // Replaces the file whole through a temporary file beside it (in place only where the folder
-    // takes no new file). Throws FileError when it cannot.
+    // Replaces the file whole through a temporary file beside it; in place where that would not
+    // keep the file the same for its other users (write_shared_file). Throws FileError when it
+    // cannot.
     void write(const std::filesystem::path& file) const;
 
     bool has_section(const std::string& section) const;
+    // Throws ConfigError for a missing section; the message names a missing file instead.
+    void require_section(const std::string& section) const;
     std::optional<std::string> find(const std::string& section, const std::string& key) const;
     // Throws ConfigError for a missing section or key.
     std::string get(const std::string& section, const std::string& key) const;
@@ -57,6 +61,7 @@ private:
     Section& section_for_write(const std::string& name);
 
     std::vector<Section> sections_;
+    std::string missing_file_;  // why every look-up fails: the file read was not there
 };
 
 // "1", "yes", "true", "on" / "0", "no", "false", "off", without regard to case.

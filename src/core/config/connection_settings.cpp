@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "core/storage/file_error.h"
-#include "core/storage/file_replace.h"
 
 namespace velmora::settings {
 
@@ -25,7 +24,7 @@ void save(const std::filesystem::path& file, const Values& values) {
     }
     IniFile config = IniFile::read(file);
     for (std::size_t i = 0; i < kKeys.size(); ++i) config.set(kKeys[i].section, kKeys[i].key, values[i]);
-    replace_file(file, config.serialize());
+    config.write(file);
 }
 
 }  // namespace velmora::settings

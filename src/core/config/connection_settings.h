@@ -28,8 +28,8 @@ Values stored_values(const IniFile& config);
 
 // Reads `file` anew, sets the five keys to `values` as given (nothing trimmed; a missing section
 // is created at the end), keeps every other section and key as the file holds it now, and
-// replaces the file through a temporary file in the same folder. Throws FileError; the file then
-// keeps its former content.
+// writes the file as every writer of config.ini does (IniFile::write). Throws FileError; the file
+// then keeps its former content.
 void save(const std::filesystem::path& file, const Values& values);
 
 }  // namespace velmora::settings

@@ -38,7 +38,7 @@ datensatz::Config datensatz::read_config(const std::filesystem::path& file) {
     const IniFile ini = IniFile::read(file);
     Config config;
     static_cast<service::Config&>(config) = read_service_values(ini);
-    if (!ini.has_section("USER")) throw ConfigError("config.ini: Abschnitt [USER] fehlt.");
+    ini.require_section("USER");
     config.firstname = ini.find("USER", "firstname").value_or("");
     config.lastname = ini.find("USER", "lastname").value_or("");
     config.telephone = ini.find("USER", "telephone").value_or("");

@@ -35,10 +35,8 @@ void write_in_place(const std::string& token, const std::filesystem::path& file)
     } else if (::fchmod(fd, 0600) != 0 && (info.st_mode & 077) != 0) {
         // Not our file to restrict: others could read the token in it.
         error = errno;
-    } else if (::ftruncate(fd, 0) != 0) {
-        error = errno;
-    } else if (!fd_io::write_all_at(fd, token, 0, error) || !fd_io::sync_to_disk(fd, error)) {
-        // error is set
+    } else {
+        fd_io::overwrite_all(fd, token, error);
     }
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error != 0) cannot_write(error);

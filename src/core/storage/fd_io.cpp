@@ -1,8 +1,9 @@
 #include "core/storage/fd_io.h"
 
-#include <cerrno>
-
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace velmora::fd_io {
 
@@ -45,6 +46,25 @@ bool sync_to_disk(int fd, int& error) {
         return false;
     }
     return true;
+}
+
+bool overwrite_all(int fd, std::string_view bytes, int& error) {
+    const auto length = static_cast<off_t>(bytes.size());
+    if (length > 0) {
+        const int reserved = ::posix_fallocate(fd, 0, length);
+        // Some file systems (network shares among them) cannot reserve; the write goes on there.
+        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
+            error = reserved;
+            return false;
+        }
+    }
+    if (!write_all_at(fd, bytes, 0, error)) return false;
+    while (::ftruncate(fd, length) != 0) {
+        if (errno == EINTR) continue;
+        error = errno;
+        return false;
+    }
+    return sync_to_disk(fd, error);
 }
 
 }  // namespace velmora::fd_io

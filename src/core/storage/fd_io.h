@@ -14,5 +14,9 @@ bool write_all_at(int fd, std::string_view bytes, off_t offset, int& error);
 bool write_all(int fd, std::string_view bytes, int& error);
 // fsync.
 bool sync_to_disk(int fd, int& error);
+// Makes `bytes` the whole content of the file, in place: room for the new length is taken first
+// where the file system can (a full disk then stops it before a byte changes), then the bytes are
+// written from the start, the rest is cut off and all is flushed to disk.
+bool overwrite_all(int fd, std::string_view bytes, int& error);
 
 }  // namespace velmora::fd_io

@@ -19,7 +19,7 @@ namespace {
 void check_required_settings() {
     const IniFile ini = IniFile::read(kConfigFile);
     service::read_config(kConfigFile);
-    if (!ini.has_section("USER")) throw ConfigError("config.ini: Abschnitt [USER] fehlt.");
+    ini.require_section("USER");
 }
 
 }  // namespace

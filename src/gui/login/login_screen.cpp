@@ -123,7 +123,7 @@ void LoginScreen::remember_username(const QCheckBox* checkbox, const QString& us
 
 QString LoginScreen::load_username() const {
     const IniFile ini = IniFile::read(kConfigFile);
-    if (!ini.has_section("USER")) throw ConfigError("config.ini: Abschnitt [USER] fehlt.");
+    ini.require_section("USER");
     if (!ini.find("USER", "remember") || !ini.get_bool("USER", "remember")) return {};
     return qs(ini.find("USER", "username").value_or(""));
 }

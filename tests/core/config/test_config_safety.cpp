@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "core/config/config_file.h"
@@ -106,6 +108,41 @@ TEST(ConfigUnreadable, MissingFileStillReadsAsEmpty) {
     TempDir dir;
     EXPECT_FALSE(IniFile::read(dir / "config.ini").has_section("API"));
 }
+
+// Every look-up names the missing file, not a section the file would have held.
+struct MissingCase {
+    const char* name;
+    const char* link_to;  // nullptr: no config.ini at all
+    const char* says;
+};
+
+class ConfigMissing : public ::testing::TestWithParam<MissingCase> {};
+
+TEST_P(ConfigMissing, LookUpsNameTheFile) {
+    TempDir dir;
+    if (GetParam().link_to != nullptr) std::filesystem::create_symlink(GetParam().link_to, dir / "config.ini");
+    const IniFile ini = IniFile::read(dir / "config.ini");
+    for (const std::function<void()>& look_up :
+         {std::function<void()>([&] { ini.get("API", "url"); }), std::function<void()>([&] { ini.require_section("USER"); }),
+          std::function<void()>([&] { ini.get_bool("USER", "remember"); })}) {
+        try {
+            look_up();
+            ADD_FAILURE() << "a look-up in a missing config.ini succeeded";
+        } catch (const ConfigError& e) {
+            EXPECT_THAT(e.what(), HasSubstr("config.ini wurde nicht gefunden (" + (dir / "config.ini").string() + ")"));
+            EXPECT_THAT(e.what(), HasSubstr(GetParam().says));
+            EXPECT_THAT(e.what(), ::testing::Not(HasSubstr("Abschnitt")));
+        }
+    }
+    EXPECT_EQ(ini.find("USER", "remember"), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConfigMissing,
+                         ::testing::Values(MissingCase{"NoFile", nullptr, ")."},
+                                           MissingCase{"DanglingLink", "geteilt/config.ini",
+                                                       ": die Verknüpfung zeigt auf geteilt/config.ini, doch dort "
+                                                       "liegt keine Datei."}),
+                         velmora::testing::row_name);
 
 struct SideCase {
     const char* name;

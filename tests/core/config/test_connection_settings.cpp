@@ -99,16 +99,6 @@ TEST(FileReplace, AFailureLeavesTheFormerContentWhole) {
     EXPECT_EQ(read_file(dir / "config.ini"), kConfig);
     EXPECT_EQ(entries_in(dir.path()), 1u);
 
-    // A writable file in a folder that takes no new file: the temporary file cannot be made.
-    ::chmod((dir / "config.ini").c_str(), 0666);
-    ::chmod(dir.path().c_str(), 0555);
-    {
-        testing::AsOrdinaryUser ordinary;
-        EXPECT_THROW(settings::save(dir / "config.ini", values("http://neu:2")), FileError);
-    }
-    ::chmod(dir.path().c_str(), 0755);
-    EXPECT_EQ(read_file(dir / "config.ini"), kConfig);
-    EXPECT_EQ(entries_in(dir.path()), 1u);
 }
 
 TEST(FileReplace, TokenFileStaysOwnerOnly) {
