@@ -78,24 +78,6 @@ std::runtime_error file_problem(const std::filesystem::path& file, const std::st
     return std::runtime_error(file.string() + ": " + what);
 }
 
-// Header and data rows of checked rows; blank lines are skipped. `line_numbers` (optional)
-// receives the line on which each data row begins.
-CsvTable to_table(csv::Rows parsed, std::vector<std::size_t>* line_numbers = nullptr) {
-    CsvTable table;
-    bool have_header = false;
-    for (std::size_t i = 0; i < parsed.rows.size(); ++i) {
-        if (parsed.rows[i].empty()) continue;
-        if (!have_header) {
-            table.headers = std::move(parsed.rows[i]);
-            have_header = true;
-            continue;
-        }
-        table.rows.push_back(std::move(parsed.rows[i]));
-        if (line_numbers) line_numbers->push_back(parsed.lines[i]);
-    }
-    return table;
-}
-
 int required_column(const std::filesystem::path& file, const csv::Row& headers,
                     const std::string& name) {
     const int index = column_index(headers, name);
@@ -103,36 +85,58 @@ int required_column(const std::filesystem::path& file, const csv::Row& headers,
     return index;
 }
 
-// The complete new content: header as read, then every data row padded to the header's width,
-// with the noted states set. Throws before anything is written.
-std::string new_content(const std::filesystem::path& file, std::string_view mark, const CsvTable& table,
-                        const std::vector<std::size_t>& line_numbers, const UsedStates& states) {
-    const std::size_t width = table.headers.size();
+// Header and data rows of checked rows; blank lines are skipped.
+CsvTable to_table(csv::Rows parsed) {
+    CsvTable table;
+    bool have_header = false;
+    for (csv::Row& row : parsed.rows) {
+        if (row.empty()) continue;
+        if (!have_header) {
+            table.headers = std::move(row);
+            have_header = true;
+            continue;
+        }
+        table.rows.push_back(std::move(row));
+    }
+    return table;
+}
+
+// The complete new content, built row by row from the text as read: header as read, then every
+// data row padded to the header's width, with the noted states set; blank lines are dropped.
+// Empty when the file has no header row. Throws before anything is written.
+std::string new_content(const std::filesystem::path& file, std::string_view mark, std::string_view body,
+                        const UsedStates& states) {
+    csv::Reader reader(body);
+    csv::Row headers;
+    while (reader.next(headers) && headers.empty()) {
+    }
+    if (headers.empty()) return {};
+    const std::size_t width = headers.size();
     int uuid_col = -1, date_col = -1, status_col = -1;
-    if (!table.rows.empty()) uuid_col = required_column(file, table.headers, "UUID");
 
     // The byte-order mark stays, so the file is still what the spreadsheet wrote.
-    std::string out(mark);
-    out += csv::format_row(table.headers);
+    std::string out;
+    out.reserve(mark.size() + body.size() + body.size() / 16);
+    out += mark;
+    out += csv::format_row(headers);
     csv::Row row;
-    for (std::size_t i = 0; i < table.rows.size(); ++i) {
-        const csv::Row& read = table.rows[i];
-        if (read.size() > width) {
-            throw file_problem(file, "Zeile " + std::to_string(line_numbers[i]) +
-                                         " hat mehr Felder als die Kopfzeile.");
+    while (reader.next(row)) {
+        if (row.empty()) continue;
+        if (uuid_col < 0) uuid_col = required_column(file, headers, "UUID");
+        if (row.size() > width) {
+            throw file_problem(file, "Zeile " + std::to_string(reader.line()) + " hat mehr Felder als die Kopfzeile.");
         }
-        row = read;
         row.resize(width);
         const auto found = states.find(row[static_cast<std::size_t>(uuid_col)]);
         if (found != states.end()) {
             if (date_col < 0) {
-                date_col = required_column(file, table.headers, "UseDate");
-                status_col = required_column(file, table.headers, "Status");
+                date_col = required_column(file, headers, "UseDate");
+                status_col = required_column(file, headers, "Status");
             }
             row[static_cast<std::size_t>(date_col)] = found->second.use_date;
             row[static_cast<std::size_t>(status_col)] = found->second.status;
         }
-        out += csv::format_row(row);
+        csv::append_row_text(out, row);
     }
     return out;
 }
@@ -161,12 +165,12 @@ std::string read_text(const std::filesystem::path& file) {
     return locked.read_all();
 }
 
-csv::Row for_each_row(const std::filesystem::path& file, std::string_view text,
-                      const std::function<void(const csv::Row&)>& on_row) {
-    return for_each_checked_row(csv::check_text(file, text).body, on_row);
+csv::Row for_each_row(const std::filesystem::path& file, std::string_view text, const RowVisitor& on_row,
+                      const RowVisitor& on_header) {
+    return for_each_checked_row(csv::check_text(file, text).body, on_row, on_header);
 }
 
-csv::Row for_each_checked_row(std::string_view body, const std::function<void(const csv::Row&)>& on_row) {
+csv::Row for_each_checked_row(std::string_view body, const RowVisitor& on_row, const RowVisitor& on_header) {
     csv::Reader reader(body);
     csv::Row headers;
     csv::Row row;
@@ -176,6 +180,7 @@ csv::Row for_each_checked_row(std::string_view body, const std::function<void(co
         if (!have_header) {
             headers = row;
             have_header = true;
+            if (on_header) on_header(headers);
             continue;
         }
         on_row(row);
@@ -185,17 +190,36 @@ csv::Row for_each_checked_row(std::string_view body, const std::function<void(co
 
 void append(const std::filesystem::path& file, const csv::Row& row) { csv::append_row(file, row); }
 
+CodeList load_codes(const std::filesystem::path& file) {
+    const std::string text = read_text(file);
+    CodeList list;
+    std::size_t uuid_col = 0;
+    csv::Row code(1);
+    list.headers = for_each_row(
+        file, text,
+        [&](const csv::Row& row) {
+            code.front() = uuid_col < row.size() ? row[uuid_col] : std::string();
+            list.codes.push_back(code);
+        },
+        [&](const csv::Row& headers) {
+            // Looked for at the first data row: a header alone needs no UUID column.
+            uuid_col = static_cast<std::size_t>(column_index(headers, "UUID"));
+        });
+    if (!list.codes.empty() && column_index(list.headers, "UUID") < 0) {
+        throw file_problem(file, "Die Kopfzeile hat keine Spalte \"UUID\".");
+    }
+    return list;
+}
+
 void rewrite_states(const std::filesystem::path& file, const UsedStates& states) {
     LockedFile locked(file, LockedFile::Mode::ReadWrite);
     const std::string old_content = locked.read_all();
-    std::vector<std::size_t> line_numbers;
-    csv::Rows read = csv::read_rows(file, old_content);
-    const std::string mark(read.mark);
-    const CsvTable table = to_table(std::move(read), &line_numbers);
-    if (table.headers.empty()) {
+    const csv::Text text = csv::check_text(file, old_content);
+    // One copy of the rows: the new content is built straight from the text as read.
+    const std::string content = new_content(file, text.mark, text.body, states);
+    if (content.empty()) {
         throw file_problem(file, "Die Datei ist leer, es fehlt die Kopfzeile.");
     }
-    const std::string content = new_content(file, mark, table, line_numbers, states);
     // Nothing changed: leaving the file alone is the same rewrite without the truncation.
     if (content == old_content) return;
 

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/records/cell_table.h"
 #include "core/text/csv.h"
 #include "core/server/used_state.h"
 
@@ -32,10 +33,22 @@ CsvTable load(const std::filesystem::path& file);
 // once checked as load checks it, its header row (returned) and each data row for `on_row` (one
 // buffer reused).
 std::string read_text(const std::filesystem::path& file);
-csv::Row for_each_row(const std::filesystem::path& file, std::string_view text,
-                      const std::function<void(const csv::Row&)>& on_row);
+// `on_header`, when given, sees the header row before the first data row.
+using RowVisitor = std::function<void(const csv::Row&)>;
+csv::Row for_each_row(const std::filesystem::path& file, std::string_view text, const RowVisitor& on_row,
+                      const RowVisitor& on_header = {});
 // The same walk over a body already checked (csv::check_text), without checking it again.
-csv::Row for_each_checked_row(std::string_view body, const std::function<void(const csv::Row&)>& on_row);
+csv::Row for_each_checked_row(std::string_view body, const RowVisitor& on_row, const RowVisitor& on_header = {});
+
+// What a refresh pass looks up: the UUID of every data row in file order (a row without that
+// cell gives the empty text), one cell per row. The rest of the file is not kept: the pass
+// reads it again for its rewrite. Throws as load, and std::runtime_error when there are data
+// rows but no UUID column.
+struct CodeList {
+    csv::Row headers;  // empty for an empty file
+    CellTable codes;
+};
+CodeList load_codes(const std::filesystem::path& file);
 // A missing file is created holding the row alone (no header row).
 void append(const std::filesystem::path& file, const csv::Row& row);
 // Throws std::runtime_error (empty file, no UUID/UseDate/Status column, a row with more fields

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/server/http_client.h"
+#include "core/storage/heap_trim.h"
 #include "core/text/print_line.h"
 #include "core/records/qr_codes_file.h"
 #include "core/server/qr_exchanges.h"
@@ -11,19 +12,14 @@
 namespace velmora::refresh {
 namespace {
 
-qr_codes::UsedStates fetch_states(const std::filesystem::path& path, const CsvTable& table,
-                                  const PassSettings& settings, const LookupFailed& on_lookup_failed) {
+qr_codes::UsedStates fetch_states(const CellTable& codes, const PassSettings& settings,
+                                  const LookupFailed& on_lookup_failed) {
     qr_codes::UsedStates states;
-    if (table.rows.empty()) return states;
-    const int uuid_col = qr_codes::column_index(table.headers, "UUID");
-    if (uuid_col < 0) {
-        throw std::runtime_error(path.string() + ": Die Kopfzeile hat keine Spalte \"UUID\".");
-    }
+    if (codes.empty()) return states;
     // One client for the whole pass, so the look-ups share one connection.
     HttpClient client(settings.proxies, settings.request_timeout);
-    for (const csv::Row& row : table.rows) {
-        const std::size_t col = static_cast<std::size_t>(uuid_col);
-        const std::string uuid = col < row.size() ? row[col] : std::string();
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const std::string uuid(codes[i].front());
         try {
             const nlohmann::json answer = qr::look_up(client, settings.api_url, settings.token, uuid);
             if (auto state = qr::used_state(answer)) states[uuid] = std::move(*state);
@@ -40,18 +36,22 @@ qr_codes::UsedStates fetch_states(const std::filesystem::path& path, const CsvTa
 
 void run_refresh_pass(const std::filesystem::path& path, const PassSettings& settings,
                       const LookupFailed& on_lookup_failed) {
-    CsvTable table;
+    // Only the codes are kept while the server is asked; the rewrite reads the file again.
+    CellTable codes;
     try {
-        table = qr_codes::load(path);
+        codes = qr_codes::load_codes(path).codes;
     } catch (const LockException& e) {
         throw PassLockException(Stage::Read, e.what());
     }
-    const qr_codes::UsedStates states = fetch_states(path, table, settings, on_lookup_failed);
+    trim_heap();
+    const qr_codes::UsedStates states = fetch_states(codes, settings, on_lookup_failed);
+    codes = CellTable();
     try {
         qr_codes::rewrite_states(path, states);
     } catch (const LockException& e) {
         throw PassLockException(Stage::Rewrite, e.what());
     }
+    trim_heap();
 }
 
 }  // namespace velmora::refresh

@@ -58,7 +58,9 @@ void append_field(std::string& out, const std::string& field) {
     out += kQuote;
 }
 
-void append_row(std::string& out, const Row& row) {
+}  // namespace
+
+void append_row_text(std::string& out, const Row& row) {
     if (row.size() == 1 && row.front().empty()) {
         // Written bare it would read back as a blank line, a row without cells.
         out += "\"\"\r\n";
@@ -70,6 +72,8 @@ void append_row(std::string& out, const Row& row) {
     }
     out += "\r\n";
 }
+
+namespace {
 
 // Line breaks in `text`: CR LF counts once, as do a lone CR and a lone LF.
 std::size_t count_line_breaks(std::string_view text) {
@@ -236,7 +240,7 @@ std::vector<Row> parse(std::string_view text) {
 
 std::string format_row(const Row& row) {
     std::string out;
-    append_row(out, row);
+    append_row_text(out, row);
     return out;
 }
 
@@ -248,7 +252,7 @@ std::string format(const std::vector<Row>& rows) {
     }
     std::string out;
     out.reserve(estimate + estimate / 16);
-    for (const Row& row : rows) append_row(out, row);
+    for (const Row& row : rows) append_row_text(out, row);
     return out;
 }
 

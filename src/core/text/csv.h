@@ -19,6 +19,8 @@ using Row = std::vector<std::string>;
 std::vector<Row> parse(std::string_view text);
 // One row with its CR LF line end.
 std::string format_row(const Row& row);
+// The same, appended to `out`.
+void append_row_text(std::string& out, const Row& row);
 std::string format(const std::vector<Row>& rows);
 
 // Row-by-row reading, for callers that stop early or reuse one row buffer.

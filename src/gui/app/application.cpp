@@ -4,6 +4,7 @@
 
 #include "core/config/config_file.h"
 #include "core/server/http_client.h"
+#include "core/storage/heap_trim.h"
 #include "core/config/module_config.h"
 #include "core/refresh/refresh_loop.h"
 #include "gui/detail/certificate_fonts.h"
@@ -39,6 +40,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 }
 
 int run_application(int argc, char** argv) {
+    map_large_blocks_apart();
     http_global_init();
     Application qt_app(argc, argv);
     install_qt_translations(qt_app);

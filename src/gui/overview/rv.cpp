@@ -7,6 +7,7 @@
 #include "core/config/config_file.h"
 #include "core/storage/file_error.h"
 #include "core/config/module_config.h"
+#include "core/storage/heap_trim.h"
 #include "core/text/print_line.h"
 #include "core/text/text_form.h"
 #include "gui/overview/card.h"
@@ -99,6 +100,7 @@ void RV::load_csv_data() {
     model_->set_selected(std::nullopt);
     update_table();
     model_->set_selected(reselected);
+    trim_heap();  // the file's text and the old records
 }
 
 void RV::index_records() {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/storage/file_error.h"
+#include "core/storage/heap_trim.h"
 #include "core/config/module_config.h"
 #include "core/text/print_line.h"
 #include "gui/navigation/shared_screen_manager.h"
@@ -41,6 +42,8 @@ StatistikScreen::StatistikScreen(QWidget* parent) : ResizableScreen(parent) {
         load_problem_ = qs(e.what());
     }
     monthly_counts_ = statistik::analyze_data(qr_data);
+    qr_data = statistik::QrData();
+    trim_heap();
     gesamt_qrcodes_ = statistik::total(monthly_counts_);
     print_line(statistik::months_line(monthly_counts_));
 
