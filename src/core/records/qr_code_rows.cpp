@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/records/qr_codes_file.h"
+#include "core/text/print_line.h"
 #include "core/text/text_form.h"
 #include "core/text/timestamp.h"
 
@@ -95,22 +96,18 @@ bool is_uuid_text(std::string_view text) {
     return digits == 32;
 }
 
-OwnerLoad load_owner_rows(const std::filesystem::path& file, const std::optional<std::string>& owner) {
+OwnerLoad read_owner_rows(const std::filesystem::path& file, std::string_view text,
+                          const std::optional<std::string>& owner, PrintedBlock& printed) {
     OwnerLoad load;
-    const std::string text = qr_codes::read_text(file);
-    // Quotes and separators make each line about a third longer than the row's text.
-    load.printed.reserve(text.size() + text.size() / 2 + 64);
+    // The header is the first row read, so it is printed first.
     load.headers = qr_codes::for_each_row(file, text, [&](const csv::Row& row) {
-        append_list_form(load.printed, row);
-        load.printed += '\n';
+        append_list_form(printed.line(), row);
+        printed.end_line();
         if (owner && row.size() >= 2 && row[1] == *owner) load.rows.push_back(row);
+    }, [&](const csv::Row& headers) {
+        append_list_form(printed.line(), headers);
+        printed.end_line();
     });
-    if (!load.headers.empty()) {
-        std::string header_line;
-        append_list_form(header_line, load.headers);
-        header_line += '\n';
-        load.printed.insert(0, header_line);
-    }
     return load;
 }
 

@@ -10,6 +10,10 @@
 
 #include "core/text/csv.h"
 
+namespace velmora {
+class PrintedBlock;
+}
+
 namespace velmora::qr_rows {
 
 // The rows, in file order, whose second field equals `owner` exactly; none without an owner.
@@ -38,11 +42,12 @@ std::string trimmed(std::string_view text);
 struct OwnerLoad {
     csv::Row headers;            // empty for an empty file
     std::vector<csv::Row> rows;  // the owner's rows, in file order
-    std::string printed;         // every row read, header first, one line each in list form
 };
-// Reads the QR codes file under its lock and keeps the rows of `owner` (none without one).
-// Throws as qr_codes::load.
-OwnerLoad load_owner_rows(const std::filesystem::path& file, const std::optional<std::string>& owner);
+// Reads the QR codes file's `text` (as read under its lock), prints every row read into
+// `printed`, header first, one line each in list form, and keeps the rows of `owner` (none
+// without one). Throws csv::MalformedFile before anything is printed.
+OwnerLoad read_owner_rows(const std::filesystem::path& file, std::string_view text,
+                          const std::optional<std::string>& owner, PrintedBlock& printed);
 
 // Lines of rows in list form, one per row, each ended by "\n" (for print_block).
 std::string printed_rows(const std::vector<csv::Row>& rows, const csv::Row* headers = nullptr);

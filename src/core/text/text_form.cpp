@@ -52,23 +52,63 @@ constexpr auto kPlainAscii = [] {
     return table;
 }();
 
-// Plain bytes go in runs: the look-up prints every row it reads.
+// Bytes that stand for themselves whichever quote is used: printable ASCII other than the
+// backslash and both quotes.
+constexpr auto kPlainUnquoted = [] {
+    std::array<bool, 256> table = kPlainAscii;
+    table['\''] = false;
+    table['"'] = false;
+    return table;
+}();
+
+bool is_two_byte_letter(std::string_view text, std::size_t at) {
+    // U+00C0 to U+05FF, umlauts among them: letters, nothing to escape.
+    const auto lead = static_cast<unsigned char>(text[at]);
+    return lead >= 0xc3 && lead <= 0xd7 && at + 1 < text.size() &&
+           (static_cast<unsigned char>(text[at + 1]) & 0xc0) == 0x80;
+}
+
+// How far `text` needs no escape and no choice of quote.
+std::size_t plain_prefix(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (kPlainUnquoted[static_cast<unsigned char>(text[i])]) {
+            ++i;
+        } else if (is_two_byte_letter(text, i)) {
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    return i;
+}
+
+// One pass for the common cell that needs nothing escaped; plain bytes go in runs otherwise:
+// the look-up and the QR code list print every row they read.
 void append_quoted(std::string& out, std::string_view text) {
-    const bool has_single = text.find('\'') != std::string_view::npos;
-    const bool has_double = has_single && text.find('"') != std::string_view::npos;
+    const std::size_t plain = plain_prefix(text);
+    if (plain == text.size()) {
+        out += '\'';
+        out.append(text);
+        out += '\'';
+        return;
+    }
+    const std::string_view rest = text.substr(plain);
+    const bool has_single = rest.find('\'') != std::string_view::npos;
+    const bool has_double = has_single && rest.find('"') != std::string_view::npos;
     const char quote = (has_single && !has_double) ? '"' : '\'';
 
     out += quote;
-    std::size_t i = 0;
+    out.append(text, 0, plain);
+    std::size_t i = plain;
     while (i < text.size()) {
         std::size_t run = i;
         while (run < text.size()) {
             const char b = text[run];
             if (kPlainAscii[static_cast<unsigned char>(b)] && b != quote) {
                 ++run;
-            } else if (static_cast<unsigned char>(b) >= 0xc3 && static_cast<unsigned char>(b) <= 0xd7 &&
-                       run + 1 < text.size() && (static_cast<unsigned char>(text[run + 1]) & 0xc0) == 0x80) {
-                run += 2;  // U+00C0 to U+05FF, umlauts among them: letters, nothing to escape
+            } else if (is_two_byte_letter(text, run)) {
+                run += 2;
             } else {
                 break;
             }
@@ -222,6 +262,11 @@ std::string mapping_form(const std::vector<std::pair<std::string, std::string>>&
     for (const auto& [key, value] : entries) estimate += key.size() + value.size() + 8;
     std::string out;
     out.reserve(estimate);
+    append_mapping_form(out, entries);
+    return out;
+}
+
+void append_mapping_form(std::string& out, const std::vector<std::pair<std::string, std::string>>& entries) {
     out += '{';
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i > 0) out += ", ";
@@ -230,7 +275,6 @@ std::string mapping_form(const std::vector<std::pair<std::string, std::string>>&
         append_quoted(out, entries[i].second);
     }
     out += '}';
-    return out;
 }
 
 std::string json_form(const nlohmann::json& value) {

@@ -18,6 +18,7 @@ std::string list_form(const std::vector<std::string>& items);
 // The same, appended to `out` (for blocks of many lines).
 void append_list_form(std::string& out, const std::vector<std::string>& items);
 std::string mapping_form(const std::vector<std::pair<std::string, std::string>>& entries);
+void append_mapping_form(std::string& out, const std::vector<std::pair<std::string, std::string>>& entries);
 // JSON values: objects as mappings, arrays as lists, true/false as True/False, null as None.
 // nlohmann::json keeps object members sorted by name; parse into ordered_json to print the
 // members in the order they arrived.

@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 
 #include "core/storage/file_error.h"
+#include "core/storage/heap_trim.h"
+#include "core/records/qr_codes_file.h"
 #include "core/config/module_config.h"
 #include "core/text/print_line.h"
 #include "core/records/qr_code_rows.h"
@@ -48,13 +50,11 @@ void QRRecycleView::set_owner_uuid(std::optional<std::string> owner) {
 }
 
 void QRRecycleView::load_qr_data() {
-    qr_rows::OwnerLoad load;
+    std::string path;
+    std::string text;
     try {
-        const std::string path = datensatz::read_config(kConfigFile).path_qrcodes;
-        load = qr_rows::load_owner_rows(path, owner_uuid_);
-        if (load.headers.empty()) {
-            throw FileError("Die QR-Code-Datei " + path + " ist leer: die Kopfzeile fehlt.");
-        }
+        path = datensatz::read_config(kConfigFile).path_qrcodes;
+        text = qr_codes::read_text(path);
     } catch (const LockException&) {
         show_retry_dialog(QStringLiteral("load_qr_data"));
         return;
@@ -62,11 +62,31 @@ void QRRecycleView::load_qr_data() {
         show_failure(error.what());
         return;
     }
-    // Both blocks go out in one write each: the file may hold many thousands of rows.
-    print_block(load.printed);
-    original_data_ = std::move(load.rows);
-    print_block(qr_rows::printed_rows(original_data_));
-    update_table();
+    std::string failure;
+    {
+        // Every row read, then the owner's rows and what the list shows: one block, streamed,
+        // as the file may hold many thousands of rows. Taken once the file's lock is released.
+        PrintedBlock printed;
+        try {
+            qr_rows::OwnerLoad load = qr_rows::read_owner_rows(path, text, owner_uuid_, printed);
+            if (load.headers.empty()) {
+                throw FileError("Die QR-Code-Datei " + path + " ist leer: die Kopfzeile fehlt.");
+            }
+            original_data_ = std::move(load.rows);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        if (failure.empty()) {
+            printed.add_lines(qr_rows::printed_rows(original_data_));
+            update_table();
+        }
+    }
+    if (!failure.empty()) {
+        show_failure(failure);
+        return;
+    }
+    text = std::string();
+    trim_heap();
 }
 
 void QRRecycleView::update_table() {
@@ -74,15 +94,19 @@ void QRRecycleView::update_table() {
     data_.reserve(original_data_.size());
     for (const csv::Row& row : original_data_) data_.push_back(row_text(row));
 
-    std::string block = "Update Table\n[";
+    PrintedBlock printed;
+    std::string& line = printed.line();
+    line += "Update Table";
+    printed.end_line();
+    line += '[';
     for (std::size_t i = 0; i < data_.size(); ++i) {
-        if (i > 0) block += ", ";
-        block += data_entry_form(data_[i]);
+        if (i > 0) line += ", ";
+        line += data_entry_form(data_[i]);
     }
-    block += "]\n";
-    if (!data_.empty()) block += "Letztes Element in data: " + data_entry_form(data_.back()) + "\n";
-    block += model_->set_rows(original_data_);
-    print_block(block);
+    line += ']';
+    printed.end_line();
+    if (!data_.empty()) printed.add_line("Letztes Element in data: " + data_entry_form(data_.back()));
+    printed.add_lines(model_->set_rows(original_data_));
 }
 
 MessageDialog* QRRecycleView::show_retry_dialog(const QString& method_name) {

@@ -1,7 +1,10 @@
 // The record list's mouse handling and the double-click hand-over to the detail screen.
+#include <optional>
+
 #include <QMouseEvent>
 
 #include "core/storage/file_error.h"
+#include "core/storage/heap_trim.h"
 #include "core/config/module_config.h"
 #include "core/text/print_line.h"
 #include "core/text/text_form.h"
@@ -65,8 +68,15 @@ void RV::open_menu_at(const QModelIndex& index, const QPoint& pos) {
 
 RecordMapping RV::look_up_record(const std::string& uuid) const {
     const std::string path = maingpt::read_config(kConfigFile).first;
-    return person_records::find_record(path, uuid, [](const RecordMapping& row) {
-        print_line("Current Row: " + mapping_form(row));
+    // One block, streamed: a line per row read up to the record, and the file may hold
+    // 100,000. The rows are seen once the file's lock is released.
+    std::optional<PrintedBlock> printed;
+    return person_records::find_record(path, uuid, [&printed](const RecordMapping& row) {
+        if (!printed) printed.emplace();
+        std::string& line = printed->line();
+        line += "Current Row: ";
+        append_mapping_form(line, row);
+        printed->end_line();
     });
 }
 
@@ -75,6 +85,7 @@ void RV::open_record(const std::string& uuid) {
     try {
         BusyCursor busy;
         record = look_up_record(uuid);
+        trim_heap();  // the file's text
     } catch (const LockException&) {
         show_retry_dialog([this, uuid] { open_record(uuid); });
         return;
