@@ -116,6 +116,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build_dir")
     parser.add_argument("--records", type=int, default=100000)
+    parser.add_argument("--starts", type=int, default=3, help="start-ups timed (the fastest counts)")
     parser.add_argument("--keep", action="store_true", help="keep the working folder")
     args = parser.parse_args()
     app = os.path.abspath(os.path.join(args.build_dir, "velmora"))
@@ -150,12 +151,15 @@ def main():
                     "[USER]\nremember = False\nusername =\n\n"
                     "[WINDOW]\nsize_set = True\nwidth = 1280\nheight = 800\n" % port)
 
-        read_fd, write_fd = os.pipe()
-        children.append(subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1000x24",
-                                          "-nolisten", "tcp"], pass_fds=(write_fd,), stderr=subprocess.DEVNULL))
-        os.close(write_fd)
-        display = os.read(read_fd, 64).decode().strip()
-        os.close(read_fd)
+        # A display number of its own, away from the low ones other X servers take.
+        display = next(str(n) for n in random.sample(range(200, 400), 200)
+                       if not os.path.exists("/tmp/.X%d-lock" % n) and not os.path.exists("/tmp/.X11-unix/X%d" % n))
+        children.append(subprocess.Popen(["Xvfb", ":" + display, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+                                         stderr=subprocess.DEVNULL))
+        for _ in range(400):
+            if os.path.exists("/tmp/.X11-unix/X" + display):
+                break
+            time.sleep(0.05)
         env = dict(os.environ, DISPLAY=":" + display, LANG="C.UTF-8", LC_ALL="C.UTF-8")
         env.pop("QT_QPA_PLATFORM", None)
         env.pop("WAYLAND_DISPLAY", None)
@@ -168,18 +172,25 @@ def main():
                 break
             time.sleep(0.05)
 
-        # Warm the page cache for both, then the yardstick, then the program.
+        # Warm the page cache for both; then, in turns, the yardstick and a start of the program
+        # (ended at its sign-in screen but for the last). The fastest of each counts: other load
+        # on the machine only ever slows a run down.
         python_csv_reads(run)
-        python_seconds = python_csv_reads(run)
-
-        out_path = os.path.join(work, "app.log")
-        out = Output(out_path)
-        with open(out_path, "wb") as out_file:
-            started = time.monotonic()
-            proc = subprocess.Popen([app], cwd=run, env=env, stdout=out_file, stderr=subprocess.STDOUT)
+        python_times, startup_times = [], []
+        for attempt in range(args.starts):
+            python_times.append(python_csv_reads(run))
+            out_path = os.path.join(work, "app-%d.log" % attempt)
+            out = Output(out_path)
+            with open(out_path, "wb") as out_file:
+                started = time.monotonic()
+                proc = subprocess.Popen([app], cwd=run, env=env, stdout=out_file, stderr=subprocess.STDOUT)
+            pos = out.wait_for(ON_START_LINE, 60)
+            startup_times.append(time.monotonic() - started)
+            if attempt + 1 < args.starts:
+                proc.terminate()
+                proc.wait(timeout=20)
         children.append(proc)
-        pos = out.wait_for(ON_START_LINE, 60)
-        startup_seconds = time.monotonic() - started
+        python_seconds, startup_seconds = min(python_times), min(startup_times)
         time.sleep(1.0)
         at_sign_in = status_mb(proc.pid)
 
@@ -209,9 +220,12 @@ def main():
         proc.wait(timeout=20)
 
         ratio = startup_seconds / python_seconds
+        sys.stdout.flush()
         print("files: %d persons (%.1f MB), %d QR codes (%.1f MB)" % (args.records, sizes[0], args.records, sizes[1]))
-        print("Python csv reads (persons once, QR codes three times): %.3f s" % python_seconds)
-        print("start-up to on_start: %.3f s, ratio %.2f (target <= 0.20)" % (startup_seconds, ratio))
+        print("Python csv reads (persons once, QR codes three times): %.3f s (fastest of %s)"
+              % (python_seconds, ", ".join("%.3f" % t for t in python_times)))
+        print("start-up to on_start: %.3f s (fastest of %s), ratio %.2f (target <= 0.20)"
+              % (startup_seconds, ", ".join("%.3f" % t for t in startup_times), ratio))
         print("sign-in screen: VmRSS %.1f MB, VmHWM %.1f MB" % (at_sign_in["VmRSS"], at_sign_in["VmHWM"]))
         print("refresh pass after sign-in: %.1f s (%.0f look-ups/s)" % (pass_seconds, args.records / pass_seconds))
         print("overview after the pass: VmRSS %.1f MB (target <= 80), VmHWM %.1f MB"

@@ -1,6 +1,7 @@
 // The person records file at office scale: 100,000 records (about 10 MB) with umlauts and
 // fields that need quoting. Measures the load with the search index, one keystroke of the
-// search, and the double-click look-up of the last record with and without its printed rows.
+// search (also over 1,000,000 records), and the double-click look-up of the last record with and
+// without its printed rows.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -48,6 +49,22 @@ const std::array kOrte = {"Wendmar",     "Altdorf",  "Neustadt an der Weinstraß
 
 const std::vector<std::string> kColumns(pr::kColumns.begin(), pr::kColumns.end());
 
+const csv::Row kHeader = {"UUID", "Anrede", "Vorname", "Nachname", "Strasse", "Hausnummer", "Ort", "Postleitzahl"};
+
+csv::Row random_record(std::mt19937& random) {
+    auto pick = [&](const auto& list) { return std::string(list[random() % list.size()]); };
+    char uuid[40];
+    std::snprintf(uuid, sizeof uuid, "%08x-%04x-4%03x-%04x-%012llx", static_cast<unsigned>(random()),
+                  static_cast<unsigned>(random() & 0xffff), static_cast<unsigned>(random() & 0xfff),
+                  static_cast<unsigned>(0x8000 | (random() & 0x3fff)),
+                  static_cast<unsigned long long>(random()) << 16 | (random() & 0xffff));
+    std::string number = std::to_string(1 + random() % 180);
+    if (random() % 10 == 0) number += "a";
+    char plz[8];
+    std::snprintf(plz, sizeof plz, "%05u", static_cast<unsigned>(1067 + random() % 98000));
+    return {uuid, pick(kAnreden), pick(kVornamen), pick(kNachnamen), pick(kStrassen), number, pick(kOrte), plz};
+}
+
 struct Fixture {
     testing::TempDir dir;
     std::filesystem::path file = dir / "personen.csv";
@@ -58,23 +75,10 @@ struct Fixture {
 
     Fixture() {
         std::mt19937 random(20240501);
-        auto pick = [&](const auto& list) { return std::string(list[random() % list.size()]); };
         std::vector<csv::Row> rows;
         rows.reserve(kRecords + 1);
-        rows.push_back({"UUID", "Anrede", "Vorname", "Nachname", "Strasse", "Hausnummer", "Ort", "Postleitzahl"});
-        char uuid[40];
-        for (int i = 0; i < kRecords; ++i) {
-            std::snprintf(uuid, sizeof uuid, "%08x-%04x-4%03x-%04x-%012llx", static_cast<unsigned>(random()),
-                          static_cast<unsigned>(random() & 0xffff), static_cast<unsigned>(random() & 0xfff),
-                          static_cast<unsigned>(0x8000 | (random() & 0x3fff)),
-                          static_cast<unsigned long long>(random()) << 16 | (random() & 0xffff));
-            std::string number = std::to_string(1 + random() % 180);
-            if (random() % 10 == 0) number += "a";
-            char plz[8];
-            std::snprintf(plz, sizeof plz, "%05u", static_cast<unsigned>(1067 + random() % 98000));
-            rows.push_back({uuid, pick(kAnreden), pick(kVornamen), pick(kNachnamen), pick(kStrassen), number,
-                            pick(kOrte), plz});
-        }
+        rows.push_back(kHeader);
+        for (int i = 0; i < kRecords; ++i) rows.push_back(random_record(random));
         last_uuid = rows.back().front();
         const std::string content = csv::format(rows);
         bytes = content.size();
@@ -129,15 +133,18 @@ void BM_IndexOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_IndexOnly)->Unit(benchmark::kMillisecond);
 
-void run_filter(benchmark::State& state, const std::vector<std::string>& query) {
-    Fixture& f = fixture();
+void run_filter_on(benchmark::State& state, const RecordSearch& search, const std::vector<std::string>& query) {
     std::size_t shown = 0;
     for (auto _ : state) {
-        auto rows = f.search.filter(query);
+        auto rows = search.filter(query);
         shown = rows.size();
         benchmark::DoNotOptimize(rows);
     }
     state.counters["shown"] = static_cast<double>(shown);
+}
+
+void run_filter(benchmark::State& state, const std::vector<std::string>& query) {
+    run_filter_on(state, fixture().search, query);
 }
 
 void BM_FilterFirstKeystroke(benchmark::State& state) { run_filter(state, texts({{"Nachname", "m"}})); }
@@ -150,6 +157,32 @@ void BM_FilterTwoFields(benchmark::State& state) {
     run_filter(state, texts({{"Nachname", "mül"}, {"Ort", "bad"}}));
 }
 BENCHMARK(BM_FilterTwoFields)->Unit(benchmark::kMillisecond);
+
+// Ten times the office: 1,000,000 records built in memory, searched as above.
+struct MillionFixture {
+    RecordSearch search;
+    MillionFixture() {
+        std::mt19937 random(19700101);
+        CellTable rows;
+        for (int i = 0; i < 10 * kRecords; ++i) rows.push_back(random_record(random));
+        search = RecordSearch(kHeader, kColumns);
+        search.reset(rows);
+    }
+};
+
+void run_filter_1m(benchmark::State& state, const std::vector<std::string>& query) {
+    static MillionFixture f;
+    run_filter_on(state, f.search, query);
+}
+
+void BM_FilterFirstKeystroke1M(benchmark::State& state) { run_filter_1m(state, texts({{"Nachname", "m"}})); }
+BENCHMARK(BM_FilterFirstKeystroke1M)->Unit(benchmark::kMillisecond);
+
+void BM_FilterNachnameMuel1M(benchmark::State& state) { run_filter_1m(state, texts({{"Nachname", "mül"}})); }
+BENCHMARK(BM_FilterNachnameMuel1M)->Unit(benchmark::kMillisecond);
+
+void BM_FilterTwoFields1M(benchmark::State& state) { run_filter_1m(state, texts({{"Nachname", "mül"}, {"Ort", "bad"}})); }
+BENCHMARK(BM_FilterTwoFields1M)->Unit(benchmark::kMillisecond);
 
 void BM_FindLastNoRowCallback(benchmark::State& state) {
     Fixture& f = fixture();

@@ -85,6 +85,26 @@ void RecordSearch::Column::append(std::string_view cell) {
     end.push_back(static_cast<std::uint32_t>(text.size()));
 }
 
+void RecordSearch::Column::rows_holding(std::string_view needle, std::vector<std::size_t>& rows) const {
+    // One search through the whole column rather than one per cell; a match that runs over
+    // the end of its cell is none.
+    const std::string_view all(text);
+    std::size_t row = 0;
+    std::size_t from = 0;
+    while (row < end.size()) {
+        const std::size_t at = all.find(needle, from);
+        if (at == std::string_view::npos) break;
+        while (end[row] <= at) ++row;  // an empty cell ends where it begins: passed over too
+        if (at + needle.size() <= end[row]) {
+            rows.push_back(row);
+            from = end[row];
+            ++row;
+        } else {
+            from = at + 1;
+        }
+    }
+}
+
 void RecordSearch::Column::replace(std::size_t row, std::string_view cell) {
     const std::string lowered = unicode_lower(cell);
     const std::string_view old = this->cell(row);
@@ -174,9 +194,7 @@ std::vector<std::size_t> RecordSearch::filter(const std::vector<std::string>& te
         const std::string needle = unicode_lower(texts[c]);
         const Column& column = lower_[c];
         if (first) {
-            for (std::size_t r = 0; r < rows_; ++r) {
-                if (column.cell(r).find(needle) != std::string_view::npos) shown.push_back(r);
-            }
+            column.rows_holding(needle, shown);
             first = false;
         } else {
             std::erase_if(shown, [&](std::size_t r) { return column.cell(r).find(needle) == std::string_view::npos; });

@@ -46,6 +46,8 @@ private:
             return {text.data() + begin, end[row] - begin};
         }
         void append(std::string_view cell);
+        // Appends, in order, the rows whose cell holds `needle` (not empty).
+        void rows_holding(std::string_view needle, std::vector<std::size_t>& rows) const;
         void replace(std::size_t row, std::string_view cell);
     };
     template <typename Rows>

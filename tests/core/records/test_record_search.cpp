@@ -110,6 +110,17 @@ TEST_F(RecordSearchTest, AppendAndReplaceKeepTheIndexCurrent) {
     EXPECT_THROW(search.replace(6, {}), std::out_of_range);
 }
 
+// The cells of a column lie back to back: a text found over the end of one cell (also of an
+// empty one) belongs to no row, and the search goes on behind it.
+TEST(RecordSearchCellEnds, AMatchOverTheEndOfACellIsNone) {
+    RecordSearch search(kHeaders, kColumns);
+    search.reset(CellTable({{"u0", "", "", "xa"}, {"u1", "", "", "by"}, {"u2", "", "", "zab"}}));
+    EXPECT_THAT(search.filter(texts({{"Nachname", "ab"}})), ElementsAre(2));
+    search.reset(CellTable({{"u0", "", "", "xa"}, {"u1", "", "", ""}, {"u2", "", "", "by"}}));
+    EXPECT_THAT(search.filter(texts({{"Nachname", "ab"}})), IsEmpty());
+    EXPECT_THAT(search.filter(texts({{"Nachname", "y"}})), ElementsAre(2));
+}
+
 TEST(RecordSearchHeader, AColumnTheHeaderLacksMatchesNoRowForNonEmptyText) {
     RecordSearch search({"UUID", "Anrede", "Vorname"}, kColumns);
     search.reset({{"u0", "Frau", "Anna"}, {"u1", "Herr", "Bernd"}});
