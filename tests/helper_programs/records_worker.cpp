@@ -3,6 +3,8 @@
 //   records_worker append  FILE WORKER COUNT         appends COUNT records app-WORKER-I
 //   records_worker rewrite FILE WORKER COUNT OWNED   edits its records edit-WORKER-K (K < OWNED)
 //                                                    COUNT times; edit I sets Hausnummer to I
+//   records_worker set     FILE UUID NAME VALUE...   sets fields of one record, as a colleague's
+//                                                    program does
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -15,11 +17,17 @@ namespace {
 
 int run(int argc, char** argv) {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: records_worker append|rewrite FILE WORKER COUNT [OWNED]\n");
+        std::fprintf(stderr, "usage: records_worker append|rewrite FILE WORKER COUNT [OWNED] | set FILE UUID NAME VALUE...\n");
         return 64;
     }
     const std::string mode = argv[1];
     const std::string file = argv[2];
+    if (mode == "set") {
+        velmora::RecordMapping changes;
+        for (int i = 4; i + 1 < argc; i += 2) changes.emplace_back(argv[i], argv[i + 1]);
+        pr::update_fields(file, argv[3], changes);
+        return 0;
+    }
     const std::string worker = argv[3];
     const int count = std::stoi(argv[4]);
 

@@ -115,6 +115,17 @@ void replace_record(const std::filesystem::path& file, const csv::Row& updated) 
     });
 }
 
+void replace_changed_cells(const std::filesystem::path& file, const csv::Row& shown, const csv::Row& updated) {
+    rewrite(file, [&](const csv::Row&, csv::Row& row) {
+        if (updated.empty() || row.empty() || row.front() != updated.front()) return;
+        for (std::size_t i = 1; i < updated.size(); ++i) {
+            if (i < shown.size() && shown[i] == updated[i]) continue;
+            if (row.size() <= i) row.resize(i + 1);
+            row[i] = updated[i];
+        }
+    });
+}
+
 void update_fields(const std::filesystem::path& file, const std::string& uuid, const RecordMapping& changes) {
     rewrite(file, [&](const csv::Row& headers, csv::Row& row) {
         // An empty UUID stands for no record at all.

@@ -49,6 +49,12 @@ void append(const std::filesystem::path& file, const csv::Row& row);
 // Replaces every row whose first cell equals updated[0] by `updated`; other rows as read.
 void replace_record(const std::filesystem::path& file, const csv::Row& updated);
 
+// The overview's edit: in every row whose first cell equals updated[0], sets each cell in which
+// `updated` differs from `shown` (the record as the form showed it), so that what others changed
+// meanwhile in the cells the user left alone stays. A row too short for a changed cell gets
+// empty cells up to it.
+void replace_changed_cells(const std::filesystem::path& file, const csv::Row& shown, const csv::Row& updated);
+
 // In the row of `uuid`, sets each (header name, value) of `changes` in the first column of that
 // name. An empty `uuid` (no record) changes no row. A name the header no longer holds, or a row
 // too short for a named column, throws std::runtime_error before anything is written.

@@ -167,6 +167,7 @@ void DatensatzScreen::update_details(const RecordMapping& details_dict) {
 
 void DatensatzScreen::clear_grid() {
     edit_fields_.clear();
+    shown_values_.clear();
     while (QLayoutItem* item = grid_layout_->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();  // gone at once, deleted once its own event (a press) is over
@@ -194,6 +195,7 @@ void DatensatzScreen::update_details_grid(bool edit_mode) {
             field->setMinimumHeight(kFieldHeight);
             grid_layout_->addWidget(field, row, 1);
             edit_fields_.emplace_back(name, field);
+            shown_values_.push_back(value);
         } else {
             grid_layout_->addWidget(grid_label(qs(value), details_grid_), row, 1);
         }
@@ -225,8 +227,12 @@ void DatensatzScreen::cancel_edit() {
 
 void DatensatzScreen::save_details() {
     print_line("Details gespeichern...");
+    // Someone else may have changed other fields of the record since it was opened.
     RecordMapping changes;
-    for (const auto& [name, field] : edit_fields_) changes.emplace_back(name, ss(field->text()));
+    for (std::size_t i = 0; i < edit_fields_.size(); ++i) {
+        std::string text = ss(edit_fields_[i].second->text());
+        if (text != shown_values_[i]) changes.emplace_back(edit_fields_[i].first, std::move(text));
+    }
     for (const auto& [name, value] : changes) {
         for (auto& entry : details_dict_) {
             if (entry.first == name) entry.second = value;

@@ -42,7 +42,8 @@ public:
     void update_details_grid(bool edit_mode = false);
     void edit_data();
     void cancel_edit();
-    // Takes the entries into details_dict, then into the record's row of the person records file.
+    // Takes the entries changed since editing began into details_dict, then into the record's row
+    // of the person records file; fields the user left alone keep what the file holds now.
     void save_details();
     void go_back();
     // The no-selection dialog, or "PDF Optionen" with the three deliveries of the certificate.
@@ -89,6 +90,8 @@ private:
     RoundIconButton* create_qr_button_ = nullptr;
     RoundIconButton* refresh_qr_button_ = nullptr;
     std::vector<std::pair<std::string, OutlinedTextField*>> edit_fields_;
+    // What each edit field showed when editing began: only fields that differ from it are saved.
+    std::vector<std::string> shown_values_;
     std::unique_ptr<CertificateActions> certificates_;
 };
 

@@ -25,7 +25,9 @@ void EditEntryPopup::save_entry() {
         for (auto& text : field_texts()) updated_entry.push_back(std::move(text));
         rv_->replace_record(index_, updated_entry);
         rv_->update_table();
-        rv_->save_to_csv(updated_entry);
+        csv::Row shown_entry{uuid_};
+        shown_entry.insert(shown_entry.end(), card_data_.begin(), card_data_.end());
+        rv_->save_to_csv(updated_entry, shown_entry);
     }
     close();
 }

@@ -8,8 +8,8 @@
 namespace velmora::gui {
 
 // "Datensatz bearbeiten": shows the stored fields of one record and hands the changed record to
-// the record list, which replaces it in memory and rewrites the file. Closes after saving in
-// every case (a held lock is reported by the record list).
+// the record list, which replaces it in memory and writes the fields changed in this form into
+// the file. Closes after saving in every case (a held lock is reported by the record list).
 class EditEntryPopup : public EntryPopup {
     Q_OBJECT
 public:

@@ -119,12 +119,12 @@ void RV::filter_table() {
     model_->show_records(search_.filter(texts));
 }
 
-void RV::save_to_csv(const csv::Row& updated_entry) {
+void RV::save_to_csv(const csv::Row& updated_entry, const csv::Row& shown_entry) {
     try {
         const std::string path = maingpt::read_config(kConfigFile).first;
-        person_records::replace_record(path, updated_entry);
+        person_records::replace_changed_cells(path, shown_entry, updated_entry);
     } catch (const LockException&) {
-        show_retry_dialog([this, updated_entry] { save_to_csv(updated_entry); });
+        show_retry_dialog([this, updated_entry, shown_entry] { save_to_csv(updated_entry, shown_entry); });
     } catch (const std::exception& error) {
         show_failure(QStringLiteral("Der Datensatz konnte nicht gespeichert werden."), error);
     }

@@ -55,8 +55,10 @@ public:
     void update_table();
     // Shows the records matching all seven search texts, in file order.
     void filter_table();
-    // Rewrites the file with `updated_entry` in place of the row of its UUID.
-    void save_to_csv(const csv::Row& updated_entry);
+    // Rewrites the row of the UUID of `updated_entry` in the file: the cells that the edit changed
+    // against `shown_entry` (the record as the form showed it) take their new values, the others
+    // keep what the file holds now.
+    void save_to_csv(const csv::Row& updated_entry, const csv::Row& shown_entry);
     // The row menu's action; acts on the selected record while it is shown.
     void menu_callback(const QString& text_item);
     // The file-locked dialog; "Erneut versuchen" runs `operation` again.

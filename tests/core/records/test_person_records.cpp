@@ -122,6 +122,21 @@ TEST_F(PersonRecordsTest, ReplaceRecordChangesOnlyThatRow) {
               kHeader + kAnna + "u-bernd;Herr;Bernd;Schäfer;Neue Str.;5;Wendmar;\r\n" + kCarla + dana);
 }
 
+// The overview's edit: the file now holds a colleague's Nachname and Ort for Bernd; the form
+// changed Vorname and Ort and showed the old values. A row too short for a changed cell grows.
+TEST_F(PersonRecordsTest, ReplaceChangedCellsKeepsWhatTheFormLeftAlone) {
+    write_file(file, kHeader + kAnna + "u-bernd;Herr;Bernd;Kraus;Am Markt;\"1;a\";Altdorf;12345\r\n" +
+                         "u-kurz;Frau\r\n");
+    const csv::Row shown{"u-bernd", "Herr", "Bernd", "Schäfer", "Am Markt", "1;a", "Wendmar", "12345"};
+    csv::Row updated = shown;
+    updated[2] = "Bernhard";
+    updated[6] = "Neustadt";
+    pr::replace_changed_cells(file, shown, updated);
+    pr::replace_changed_cells(file, {"u-kurz", "Frau", "", ""}, {"u-kurz", "Frau", "", "Neu"});
+    EXPECT_EQ(read_file(file), kHeader + kAnna + "u-bernd;Herr;Bernhard;Kraus;Am Markt;\"1;a\";Neustadt;12345\r\n" +
+                                   "u-kurz;Frau;;Neu\r\n");
+}
+
 TEST_F(PersonRecordsTest, RewriteOfAnAbsentUuidLeavesTheFileUnchanged) {
     const std::string before = read_file(file);
     pr::replace_record(file, {"u-gone", "Herr"});

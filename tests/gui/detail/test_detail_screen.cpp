@@ -188,6 +188,26 @@ private slots:
         QCOMPARE(screen_->details_dict()[6].second, std::string("Neu \"Dorf\"; Süd"));
     }
 
+    // A colleague's program changes the record between opening and saving: the fields the user
+    // left alone keep the colleague's values, a field both changed takes the saved value.
+    void save_keeps_what_a_colleague_changed_meanwhile() {
+        const std::string uuid = sample_persons()[2][0];
+        QVERIFY(dir_->colleague_sets(uuid, {{"Nachname", "Kaya-Demir"}}));
+        screen_->edit_data();
+        QVERIFY(dir_->colleague_sets(uuid, {{"Ort", "Altdorf"}, {"Postleitzahl", "54321"}}));
+        field(*screen_, "Vorname")->setText("Özlem Ayşe");
+        field(*screen_, "Ort")->setText("Neustadt");
+        QVERIFY(click_button(screen_, "Speichern"));
+
+        QVERIFY(!screen_->in_edit_mode());
+        csv::Row expected = sample_persons()[2];
+        expected[2] = "Özlem Ayşe";
+        expected[3] = "Kaya-Demir";
+        expected[6] = "Neustadt";
+        expected[7] = "54321";
+        QCOMPARE(data_rows(*dir_)[2], expected);
+    }
+
     void save_waits_for_another_process_holding_the_lock() {
         QProcess holder;
         // The holder lets go when its standard input ends, here after a short while.
@@ -254,6 +274,8 @@ private slots:
         const std::string before = exists ? dir_->persons_bytes() : std::string();
         screen_->edit_data();
         field(*screen_, "Vorname")->setText("Neu");
+        // Ort is what the header or the row lacks: only edited fields are written.
+        field(*screen_, "Ort")->setText("Neu");
         screen_->save_details();
         QWidget* dialog = wait_for_window("detail_error_dialog");
         QVERIFY(dialog != nullptr);

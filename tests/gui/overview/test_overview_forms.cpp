@@ -236,6 +236,25 @@ private slots:
         QCOMPARE(dir_->persons_bytes(), csv::format(expected));
     }
 
+    // A colleague's program changes the record while the form is open: the fields the user left
+    // alone keep the colleague's values, a field both changed takes the saved value.
+    void edit_keeps_what_a_colleague_changed_meanwhile() {
+        auto* popup = open_edit_form(1);
+        QVERIFY(popup != nullptr);
+        const std::string uuid = sample_persons()[1][0];
+        QVERIFY(dir_->colleague_sets(uuid, {{"Nachname", "Neuname"}, {"Ort", "Altdorf"}}));
+        popup->text_input("Vorname")->setText("Geändert");
+        popup->text_input("Ort")->setText("Neustadt");
+        press_save(popup);
+        QTRY_VERIFY(find_window("edit_entry_popup") == nullptr);
+
+        csv::Row expected = sample_persons()[1];
+        expected[2] = "Geändert";
+        expected[3] = "Neuname";
+        expected[6] = "Neustadt";
+        QCOMPARE(csv::parse(dir_->persons_bytes())[2], expected);
+    }
+
     void edit_lock_failure_closes_form_and_retry_saves() {
         const std::string before = dir_->persons_bytes();
         auto* popup = open_edit_form(0);

@@ -1,5 +1,6 @@
 #include "gui/support/offscreen_fixture.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -13,8 +14,21 @@
 #include "gui/navigation/shared_screen_manager.h"
 #include "support/sample_files.h"
 #include "gui/navigation/startup_config.h"
+#include "support/helper_process.h"
 
 namespace velmora::gui_testing {
+
+bool WorkDir::colleague_sets(const std::string& uuid,
+                             const std::vector<std::pair<std::string, std::string>>& fields) const {
+    std::vector<std::string> args{"set", persons_path().string(), uuid};
+    for (const auto& [name, value] : fields) {
+        args.push_back(name);
+        args.push_back(value);
+    }
+    const pid_t pid = testing::spawn_helper("records_worker", args);
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 std::string WorkDir::default_config() {
     return testing::config_ini({.more = "[USER]\nfirstname = Tessa\nlastname = Tester\ntelephone = \n\n"

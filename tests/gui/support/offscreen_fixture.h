@@ -4,6 +4,7 @@
 #include <atomic>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -46,6 +47,9 @@ public:
     void write_persons(const std::vector<csv::Row>& persons) const;
     std::string persons_bytes() const;
     void write_config(const std::string& text) const;
+    // A colleague's program sets (header name, value) fields of the record `uuid` in the person
+    // records file: a second process, under the file's lock. True when it succeeded.
+    bool colleague_sets(const std::string& uuid, const std::vector<std::pair<std::string, std::string>>& fields) const;
 
     static std::string default_config();
 
