@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"ByteOrderMarkKept", kBom + "[API]\nurl = alt\n", kBom + "[API]\nurl = " + kUrl + "\n"},
         UrlCase{"CrLfLinesKeepTheirEnds", "[USER]\r\nremember = True\r\n[API]\r\nurl = alt\r\n",
                 std::string("[USER]\r\nremember = True\r\n[API]\r\nurl = ") + kUrl + "\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    velmora::testing::row_name);
 
 TEST(DemoConfigUrlUnchanged, SameUrlLeavesTheFileAlone) {
     TempDir dir;

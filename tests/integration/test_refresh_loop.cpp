@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 kHeader + row("5f1e-unbekannt") + "x;o;c;d;s;zuviel\r\n", true, true},
                       ShapeCase{"NoUuidColumn", "Code;UseDate;Status\r\nx;d;s\r\n", true, false},
                       ShapeCase{"Missing", std::nullopt, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    velmora::testing::row_name);
 
 struct StartCase {
     const char* name;
@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StartCase{"NoTokenFile", true, std::nullopt, {"Token-Datei nicht gefunden.", kNoToken}},
                       StartCase{"BlankTokenFile", true, " \r\n\t", {kNoToken}},
                       StartCase{"IncompleteConfig", false, "abc", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    velmora::testing::row_name);
 
 TEST_F(RefreshLoop, LoopKeepsAddressAndTokenButReadsThePathAnewEveryPass) {
     const std::string first = new_uuid(), second = new_uuid();

@@ -23,10 +23,13 @@
 #include "core/storage/rewrite_journal.h"
 #include "support/sample_files.h"
 #include "support/helper_process.h"
+#include "support/named_rows.h"
 #include "support/test_util.h"
 
 namespace velmora {
 namespace {
+
+using velmora::testing::PrintTo;
 
 using ::testing::HasSubstr;
 using velmora::testing::CapturedLines;
@@ -87,8 +90,6 @@ struct StepCase {
     bool needs_journal;  // else the file already held the new content
 };
 
-void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
-
 class CrashAtStep : public ::testing::TestWithParam<StepCase> {};
 
 TEST_P(CrashAtStep, NextOperationCompletesTheRewrite) {
@@ -131,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, CrashAtStep,
                                            StepCase{"CodesWritten", false, "written", false},
                                            StepCase{"CodesOnDisk", false, "on-disk", false},
                                            StepCase{"CodesCompleted", false, "completed", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         velmora::testing::row_name);
 
 std::pair<long, long> modified(const std::filesystem::path& file) {
     struct stat info {};

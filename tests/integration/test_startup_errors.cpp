@@ -102,6 +102,6 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"no_qrcodes_path", "path_qrcodes = qrcodes.csv\n", "", nullptr, "path_qrcodes"},
         StartCase{"missing_font", "", "", "ExpletusSans-BoldItalic.ttf", "ExpletusSans-BoldItalic.ttf"},
         StartCase{"config_is_a_folder", "", "", nullptr, "config.ini kann nicht gelesen werden", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    velmora::testing::row_name);
 
 }  // namespace

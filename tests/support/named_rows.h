@@ -7,8 +7,13 @@
 //   using velmora::testing::PrintTo;   // in the namespace of the row type
 //   }
 //   INSTANTIATE_TEST_SUITE_P(Cases, CsvParse, ::testing::Values(...), velmora::testing::row_name);
+//
+// Rows of ::testing::Combine (tuples of named rows) are named by their parts joined with "_".
+#include <cstddef>
 #include <ostream>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +31,19 @@ struct RowName {
     template <NamedRow Row>
     std::string operator()(const ::testing::TestParamInfo<Row>& info) const {
         return std::string(info.param.name);
+    }
+
+    template <NamedRow... Rows>
+    std::string operator()(const ::testing::TestParamInfo<std::tuple<Rows...>>& info) const {
+        return joined(info.param, std::index_sequence_for<Rows...>{});
+    }
+
+private:
+    template <typename Tuple, std::size_t... I>
+    static std::string joined(const Tuple& rows, std::index_sequence<I...>) {
+        std::string name;
+        ((name += (I == 0 ? "" : "_"), name += std::get<I>(rows).name), ...);
+        return name;
     }
 };
 inline constexpr RowName row_name{};

@@ -72,11 +72,11 @@ double code_y(Column column) { return column == Column::print ? 433 : 430; }
 
 class CertificatePdf : public ::testing::TestWithParam<ColumnCase> {
 protected:
-    std::filesystem::path build(const std::vector<std::string>& uuids, const CertificateContent& content) {
+    std::filesystem::path build(const std::vector<std::string>& uuids, const CertificateContent& texts) {
         const CertificateSource source{kSource / "res/templates" / GetParam().template_file, kFont, dir.path(),
                                        GetParam().column};
         const std::filesystem::path file = dir / "bescheinigung.pdf";
-        write_whole_file(file, build_certificate(source, content, uuids));
+        write_whole_file(file, build_certificate(source, texts, uuids));
         return file;
     }
     CertificateContent content{sample_record(), "Erika", "Muster", {2024, 3, 5}};

@@ -65,8 +65,8 @@ protected:
     std::filesystem::path certificate() const { return temp.dir / certificate_folder_name() / kCertificateFile; }
     std::string first_code_on(const std::filesystem::path& pdf) {
         vt::TempDir renders;
-        const auto codes = vt::qr_codes_per_page(pdf, renders.path());
-        return codes.empty() || codes[0].empty() ? "" : codes[0][0];
+        const auto read = vt::qr_codes_per_page(pdf, renders.path());
+        return read.empty() || read[0].empty() ? "" : read[0][0];
     }
 
     vt::TempDir dir;

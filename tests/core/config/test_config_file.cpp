@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"crlf_lines", "[API]\r\nurl = http://x\r\n", "API", "url", "http://x"},
         ReadCase{"blank_lines", "\n\n[API]\n\nurl = y\n\n", "API", "url", "y"},
         ReadCase{"other_section", "[A]\nk = 1\n[B]\nk = 2\n", "B", "k", "2"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    velmora::testing::row_name);
 
 TEST(ConfigValues, TruthValuesAndWholeNumbers) {
     for (const char* t : {"1", "yes", "true", "on", "YES", "On", "True"}) EXPECT_TRUE(parse_truth_value(t)) << t;

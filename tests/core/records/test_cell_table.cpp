@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"TextAfterClosingQuote", "h\r\n\"ab\"cd;e\r\n"},
         ReadCase{"UnterminatedQuoteRunsToEnd", "h\r\na;\"bc\r\nd;e"},
         ReadCase{"HeaderInQuotes", "\"U;U\";\"I\"\"D\"\r\n1;2\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    velmora::testing::row_name);
 
 TEST(CellTable, ChangesAfterReadingKeepEveryOtherRow) {
     csv::Row headers;

@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
         LockedOperation{"Append", [](const auto& f) { pr::append(f, {"u-neu", "Herr"}); }},
         LockedOperation{"Replace", [](const auto& f) { pr::replace_record(f, {"u-anna", "Herr"}); }},
         LockedOperation{"UpdateFields", [](const auto& f) { pr::update_fields(f, "u-anna", {{"Ort", "x"}}); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    velmora::testing::row_name);
 
 }  // namespace
 }  // namespace velmora

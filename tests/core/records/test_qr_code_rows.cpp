@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"NoUseDate", "kein Aktualisierungsdatum", "kein Aktualisierungsdatum", false},
         FieldCase{"StatusTrimmed", " gültig ", "gültig", false},
         FieldCase{"CommaStaysInTheField", "Notiz, mit Komma", "Notiz, mit Komma", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    velmora::testing::row_name);
 
 TEST(QrCodeRows, OwnerRowsKeepsOnlyThatOwnerInFileOrder) {
     const std::vector<csv::Row> all = {{"c1", "anna", "x"}, {"c2", "bernd"}, {"c3"}, {}, {"c4", "anna"},

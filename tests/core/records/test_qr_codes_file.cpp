@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "keine Spalte \"UUID\""},
         RewriteCase{"FailsWithoutAStatusColumnForANotedCode", "UUID;UseDate\r\nb2;d\r\n", kBUsed, std::nullopt,
                     "keine Spalte \"Status\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    velmora::testing::row_name);
 
 TEST_F(QrCodesFile, LockFailureLeavesTheFileAsItWas) {
     velmora::testing::write_file(file, kHeader + kRowB);

@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LowerCase{"LowerTakesMoreBytes", "a\u023Ab", "a\u2C65b"},
                       LowerCase{"LowerTakesFewerBytes", "\u212A\u1E9E", "k\u00DF"},
                       LowerCase{"InvalidBytesKept", std::string("A\xff\xc3") + "B", std::string("a\xff\xc3") + "b"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    velmora::testing::row_name);
 
 const csv::Row& kHeaders = testing::kPersonsHeader;
 const std::vector<std::string> kColumns = {"Anrede", "Vorname", "Nachname", "Strasse", "Hausnummer", "Ort",

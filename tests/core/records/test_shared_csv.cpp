@@ -79,10 +79,6 @@ const std::vector<Malformed>& malformed_files() {
     return all;
 }
 
-// Readable names in test lists instead of byte dumps.
-void PrintTo(const Operation& o, std::ostream* os) { *os << o.name; }
-void PrintTo(const Malformed& m, std::ostream* os) { *os << m.name; }
-
 using Combination = std::tuple<Operation, Malformed>;
 
 class MalformedFileRefused : public ::testing::TestWithParam<Combination> {};
@@ -104,9 +100,7 @@ TEST_P(MalformedFileRefused, NamesTheLineAndLeavesTheFileAsItIs) {
 
 INSTANTIATE_TEST_SUITE_P(EveryOperation, MalformedFileRefused,
                          ::testing::Combine(::testing::ValuesIn(operations()), ::testing::ValuesIn(malformed_files())),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-                         });
+                         velmora::testing::row_name);
 
 TEST(MalformedFile, QuoteMessageSaysThatTheQuoteIsNeverClosed) {
     TempDir dir;

@@ -9,10 +9,13 @@
 
 #include "core/storage/file_lock.h"
 #include "core/records/usage_statistics.h"
+#include "support/named_rows.h"
 #include "support/test_util.h"
 
 namespace velmora {
 namespace {
+
+using velmora::testing::PrintTo;
 
 using testing::CapturedLines;
 using testing::ScopedEnv;
@@ -32,8 +35,6 @@ struct CountCase {
     std::map<int, long long> counts;   // month number -> count; the others 0
     const char* time_zone = "UTC";
 };
-
-void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
 
 class CountUsedCodes : public ::testing::TestWithParam<CountCase> {};
 
@@ -91,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"HeaderOnly", kHeader, {}},
         CountCase{"EmptyFile", std::string(), {}},
         CountCase{"MissingFile", std::nullopt, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    velmora::testing::row_name);
 
 TEST(UsageStatistics, RowsAndTextGiveTheSameCountsAndLineListsTwelveMonths) {
     const std::string text = kHeader + row("2024-03-05T09:00:00.0Z") + row("2023-03-20T09:00:00.0Z") +

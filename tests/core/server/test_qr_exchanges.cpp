@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BodyCase{"NonAsciiAsLowerCaseEscapes", "\u00e9\u20ac\u00c4", "\"\\u00e9\\u20ac\\u00c4\""},
                       BodyCase{"AboveBmpAsSurrogatePair", "\U0001F600", "\"\\ud83d\\ude00\""},
                       BodyCase{"InvalidUtf8AsReplacementCharacter", "x\xffy", "\"x\\ufffdy\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    velmora::testing::row_name);
 
 // --- exchanges with the server ---------------------------------------------------------------
 
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NotJson", json{{"match", "f-NotJson"}, {"body", "<html>"}}, "", "kein JSON"},
         FailureCase{"Timeout", json{{"match", "f-Timeout"}, {"delay_ms", 1500}}, "", "Zeitlimit"},
         FailureCase{"NoConnection", json(), "http://127.0.0.1:1", "Keine Verbindung"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    velmora::testing::row_name);
 
 // --- state rule ------------------------------------------------------------------------------
 
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                   qr_codes::UsedState{"t3", "Verwendet"}},
         StateCase{"BlankAroundIsNotUsed", answer_with({{"Status", " verwendet"}, {"updatedAt", "t"}}),
                   std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    velmora::testing::row_name);
 
 struct AnswerErrorCase {
     const char* name;
@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerErrorCase{"StatusNotText", answer_with({{"Status", 5}, {"updatedAt", "t"}})},
                       AnswerErrorCase{"UsedWithoutUpdatedAt", answer_with({{"Status", "verwendet"}})},
                       AnswerErrorCase{"AnswerIsAList", json::array({1, 2})}),
-    [](const auto& info) { return std::string(info.param.name); });
+    velmora::testing::row_name);
 
 // A used code whose updatedAt is there but no text: only that code's answer is unusable.
 class UsedStateCodeFailure : public ::testing::TestWithParam<AnswerErrorCase> {};

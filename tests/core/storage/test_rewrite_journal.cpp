@@ -18,11 +18,14 @@
 #include "core/storage/file_lock.h"
 #include "core/records/person_records.h"
 #include "core/records/qr_codes_file.h"
+#include "support/named_rows.h"
 #include "support/other_user.h"
 #include "support/test_util.h"
 
 namespace velmora {
 namespace {
+
+using velmora::testing::PrintTo;
 
 using ::testing::HasSubstr;
 using velmora::testing::CapturedLines;
@@ -39,8 +42,6 @@ struct ContentCase {
     std::string journal;
     std::optional<std::string> content;
 };
-
-void PrintTo(const ContentCase& c, std::ostream* os) { *os << c.name; }
 
 class JournalContent : public ::testing::TestWithParam<ContentCase> {};
 
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ContentCase{"LengthWithLeadingZero",
                                   "velmora-rewrite 0" + journal::header_for(kNew).substr(16) + kNew, std::nullopt},
                       ContentCase{"MarkedCompleted", journal::completed_header_for(kNew) + kNew, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    velmora::testing::row_name);
 
 TEST(JournalCompleted, OnlyTheMarkedWholeJournalCountsAsCompleted) {
     const std::string marked = journal::completed_header_for(kNew) + kNew;
@@ -104,8 +105,6 @@ struct Operation {
     bool persons;
     std::function<void(const std::filesystem::path&)> run;
 };
-
-void PrintTo(const Operation& o, std::ostream* os) { *os << o.name; }
 
 const std::string kPersons = "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n"
                              "u-anna;Frau;Anna;Müller;Lindenweg;3;Wendmar;12345\r\n"
@@ -170,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
         Operation{"CodesLoad", false, [](const auto& f) { qr_codes::load(f); }},
         Operation{"CodesAppend", false, [](const auto& f) { qr_codes::append(f, {"c-3", "u", "t", "kein", "gültig"}); }},
         Operation{"CodesRewrite", false, [](const auto& f) { qr_codes::rewrite_states(f, {{"c-1", {"t2", "verwendet"}}}); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    velmora::testing::row_name);
 
 TEST(Replay, AppendAfterReplayGoesAfterTheRestoredContent) {
     TempDir dir;

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ByteOrderMarkNotSkipped", std::string(kBom) + "UUID;Ort\r\n",
                   {{std::string(kBom) + "UUID", "Ort"}}},
         ParseCase{"Umlauts", "Müller;Straße\r\n", {{"Müller", "Straße"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    velmora::testing::row_name);
 
 struct RoundTripCase {
     const char* name;
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"CrQuoted", {{"a\rb"}}, "\"a\rb\"\r\n"},
         RoundTripCase{"LfQuoted", {{"a\nb", "c"}}, "\"a\nb\";c\r\n"},
         RoundTripCase{"OtherPunctuationBare", {{"a,b", "'c'", " d "}}, "a,b;'c'; d \r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    velmora::testing::row_name);
 
 TEST(CsvFormatRow, IsOneRowWithItsLineEnd) {
     EXPECT_EQ(format_row({"u", "Frau", "Anna"}), "u;Frau;Anna\r\n");
@@ -125,8 +125,6 @@ struct LineCase {
     std::size_t open_quote_line;        // 0: every quoted cell closed
 };
 
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
-
 class CsvLines : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(CsvLines, CountsPhysicalLinesAndFindsTheOpenQuote) {
@@ -152,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"ClosedAtTheVeryEnd", "a;\"b\r\nc\"", {1}, 0},
         LineCase{"QuoteInsideBareCellOpensNothing", "a\"b\r\nc", {1, 2}, 0},
         LineCase{"QuoteAfterClosingQuoteOpensNothing", "\"a\"b\"c\r\nd", {1, 2}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    velmora::testing::row_name);
 
 TEST(CsvLineOf, CountsCrLfLoneCrAndLoneLfOnce) {
     const std::string text = "a\r\nb\rc\nd";

@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                       QuoteCase{"ControlCharacter", std::string("a\x01", 2), "'a\\x01'"},
                       QuoteCase{"ByteOrderMark", "\xEF\xBB\xBFUUID", "'\\ufeffUUID'"},
                       QuoteCase{"NoBreakSpace", "a\u00a0b", "'a\\xa0b'"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    velmora::testing::row_name);
 
 TEST(TextForm, ListsAndMappings) {
     EXPECT_EQ(list_form({}), "[]");

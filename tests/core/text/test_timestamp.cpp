@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         TimestampCase{"YearZero", "0000-01-01T00:00:00.0Z", std::nullopt},
         TimestampCase{"NotATimestamp", "kein Aktualisierungsdatum", std::nullopt},
         TimestampCase{"Empty", "", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    velmora::testing::row_name);
 
 }  // namespace
 }  // namespace velmora

@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(grid_texts(*screen_), display);
         QCOMPARE(dir_->persons_bytes(), csv::format([] {
                      std::vector<csv::Row> rows{kPersonsHeader};
-                     for (const auto& p : sample_persons()) rows.push_back(p);
+                     for (const auto& person : sample_persons()) rows.push_back(person);
                      return rows;
                  }()));
         QCOMPARE(lines.lines(), (std::vector<std::string>{"Datensatz bearbeiten wurde gedrückt",

@@ -235,7 +235,7 @@ private slots:
 
         auto tooltip_at = [&](QPoint pos) {
             QToolTip::hideText();
-            QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+            (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
             QHelpEvent event(QEvent::ToolTip, pos, rv_->viewport()->mapToGlobal(pos));
             QApplication::sendEvent(rv_->viewport(), &event);
             return QToolTip::isVisible() ? QToolTip::text() : QString();
