@@ -60,9 +60,7 @@ LoginApp::~LoginApp() {
 }
 
 SharedScreenManager* LoginApp::build() {
-    window_->setWindowTitle(title);
     apply_theme(*qApp);
-    window_->setWindowIcon(QIcon(icon));
     sm = &shared_sm();
 
     login_screen = new LoginScreen(load_remember_status());
@@ -114,6 +112,7 @@ void LoginApp::run() {
     window_->showMaximized();
     window_->installEventFilter(this);
     build();
+    // After build: entering the sign-in screen there set a title of its own.
     window_->setWindowTitle(title);
     window_->setWindowIcon(QIcon(icon));
     on_start();

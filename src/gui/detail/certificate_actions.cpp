@@ -7,9 +7,9 @@
 #include "core/certificate/certificate_delivery.h"
 #include "core/certificate/certificate_error.h"
 #include "gui/detail/certificate_platform.h"
-#include "gui/detail/detail_dialogs.h"
 #include "gui/detail/list_item_with_icon.h"
 #include "gui/widgets/busy_cursor.h"
+#include "gui/widgets/file_dialogs.h"
 #include "gui/widgets/message_dialog.h"
 
 namespace velmora::gui {
@@ -33,13 +33,13 @@ std::vector<std::string> CertificateActions::page_order(const std::vector<std::o
 }
 
 void CertificateActions::show_error(const QString& text) {
-    show_detail_error_dialog(screen_, text, "certificate_error_dialog");
+    show_error_dialog(screen_, text, kDetailDialogs, "certificate_error_dialog");
 }
 
 void CertificateActions::generate_pdf() {
     if (sources_.ticked_uuids().empty()) {
-        show_detail_error_dialog(screen_, QStringLiteral("Bitte wählen Sie mindestens einen QR-Code aus."),
-                                 "no_selection_dialog");
+        show_error_dialog(screen_, QStringLiteral("Bitte wählen Sie mindestens einen QR-Code aus."), kDetailDialogs,
+                          "no_selection_dialog");
         return;
     }
     CertificateContent content;

@@ -1,7 +1,6 @@
 // The detail screen's QR code operations: creation, the manual refresh, the certificate button.
 #include <exception>
 
-#include "core/storage/file_error.h"
 #include "core/refresh/manual_refresh.h"
 #include "core/config/module_config.h"
 #include "core/text/print_line.h"
@@ -9,9 +8,9 @@
 #include "core/config/app_files.h"
 #include "gui/detail/certificate_actions.h"
 #include "gui/detail/datensatz_screen.h"
-#include "gui/detail/detail_dialogs.h"
 #include "gui/detail/qr_recycle_view.h"
 #include "gui/widgets/busy_cursor.h"
+#include "gui/widgets/file_operation.h"
 #include "gui/widgets/text_convert.h"
 
 namespace velmora::gui {
@@ -39,23 +38,22 @@ CertificateActions& DatensatzScreen::certificates() {
 void DatensatzScreen::generate_pdf() { certificates().generate_pdf(); }
 
 void DatensatzScreen::create_qr_code() {
-    qr_creation::Result result;
+    qr_creation::Result result{};
     {
         BusyCursor busy;
-        try {
-            result = qr_creation::create_qr_code(working_directory_files(), get_selected_owner_uuid(),
-                                                 kRequestTimeout);
-        } catch (const LockException&) {
-            // Either nothing was sent yet, or the code is registered on the server without a row.
-            qr_rv_->show_retry_dialog(QStringLiteral("load_qr_data"));
-            qr_rv_->load_qr_data();
-            return;
-        } catch (const std::exception& error) {
-            print_line(std::string("QR-Code konnte nicht erstellt werden: ") + error.what());
-            show_detail_error_dialog(this, QStringLiteral("Der QR-Code konnte nicht erstellt werden.\n") +
-                                               qs(error.what()));
-            return;
-        }
+        const bool created = run_file_operation(
+            [&] {
+                result = qr_creation::create_qr_code(working_directory_files(), get_selected_owner_uuid(),
+                                                     kRequestTimeout);
+            },
+            {[this] {
+                 // Either nothing was sent yet, or the code is registered on the server without a row.
+                 qr_rv_->show_retry_dialog(QStringLiteral("load_qr_data"));
+                 qr_rv_->load_qr_data();
+             },
+             report_failure(this, kDetailDialogs, "QR-Code konnte nicht erstellt werden: ",
+                            QStringLiteral("Der QR-Code konnte nicht erstellt werden."))});
+        if (!created) return;
     }
     if (result == qr_creation::Result::Appended) qr_rv_->load_qr_data();
 }
@@ -76,11 +74,11 @@ void DatensatzScreen::manual_update_qrcodes() {
     manual_refresh::Callbacks callbacks;
     // One dialog per failed code, opened in row order, so they stack in that order.
     callbacks.lookup_failed = [this](const std::string& message) {
-        show_detail_error_dialog(this, qs(message), "lookup_failure_dialog");
+        show_error_dialog(this, qs(message), kDetailDialogs, "lookup_failure_dialog");
     };
     callbacks.lock_failed = [this](refresh::Stage) { qr_rv_->show_retry_dialog(QStringLiteral("load_qr_data")); };
     callbacks.failed = [this](const std::string& message) {
-        show_detail_error_dialog(this, qs(message), "refresh_failure_dialog");
+        show_error_dialog(this, qs(message), kDetailDialogs, "refresh_failure_dialog");
     };
     manual_refresh::manual_update_qrcodes(working_directory_files(), callbacks, kRequestTimeout);
 }

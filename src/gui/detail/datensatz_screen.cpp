@@ -7,13 +7,12 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "core/storage/file_error.h"
 #include "core/config/module_config.h"
 #include "core/text/print_line.h"
 #include "gui/detail/certificate_actions.h"
-#include "gui/detail/detail_dialogs.h"
 #include "gui/detail/qr_recycle_view.h"
 #include "gui/widgets/busy_cursor.h"
+#include "gui/widgets/file_operation.h"
 #include "gui/widgets/outlined_text_field.h"
 #include "gui/widgets/round_icon_button.h"
 #include "gui/navigation/shared_screen_manager.h"
@@ -153,6 +152,11 @@ void DatensatzScreen::go_back() {
     sm.transition().direction = SharedScreenManager::Direction::Left;
 }
 
+bool DatensatzScreen::take_record(const RecordMapping& record) {
+    update_details(record);
+    return true;
+}
+
 void DatensatzScreen::update_details(const RecordMapping& details_dict) {
     details_dict_ = details_dict;
     selected_owner_uuid_.reset();
@@ -240,18 +244,15 @@ void DatensatzScreen::save_details() {
     }
     {
         BusyCursor busy;
-        try {
-            const std::string path = datensatz::read_config(kConfigFile).path_database;
-            person_records::update_fields(path, selected_owner_uuid_.value_or(""), changes);
-        } catch (const LockException&) {
-            qr_rv_->show_retry_dialog(QStringLiteral("load_qr_data"));
-            return;
-        } catch (const std::exception& error) {
-            print_line(std::string("Details konnten nicht gespeichert werden: ") + error.what());
-            show_detail_error_dialog(this, QStringLiteral("Die Änderungen wurden nicht gespeichert.\n") +
-                                               qs(error.what()));
-            return;
-        }
+        const bool saved = run_file_operation(
+            [&] {
+                const std::string path = datensatz::read_config(kConfigFile).path_database;
+                person_records::update_fields(path, selected_owner_uuid_.value_or(""), changes);
+            },
+            {[this] { qr_rv_->show_retry_dialog(QStringLiteral("load_qr_data")); },
+             report_failure(this, kDetailDialogs, "Details konnten nicht gespeichert werden: ",
+                            QStringLiteral("Die Änderungen wurden nicht gespeichert."))});
+        if (!saved) return;
     }
     print_line("Details erfolgreich gespeichert.");
     update_details_grid(false);

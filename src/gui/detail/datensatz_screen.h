@@ -1,8 +1,9 @@
 #pragma once
 // The detail screen of one person: the button bar, the record's fields as a grid (shown or
-// edited) and the person's QR code list. The overview hands the record over:
+// edited) and the person's QR code list. The overview hands the record over through the screen
+// manager:
 //
-//   details->update_details(record);          // grid in display mode, list of that owner
+//   shared_sm().get_screen("datensatz_screen")->take_record(record);   // update_details(record)
 //   shared_sm().set_current("datensatz_screen");
 #include <atomic>
 #include <memory>
@@ -36,6 +37,7 @@ public:
     ~DatensatzScreen() override;
 
     void on_enter() override;
+    bool take_record(const RecordMapping& record) override;
 
     // An empty mapping stands for a record that was not found: no fields, no owner, no codes.
     void update_details(const RecordMapping& details_dict);

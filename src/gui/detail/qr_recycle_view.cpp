@@ -1,5 +1,8 @@
 #include "gui/detail/qr_recycle_view.h"
 
+#include <map>
+#include <stdexcept>
+
 #include <QKeyEvent>
 
 #include "core/storage/file_error.h"
@@ -9,10 +12,10 @@
 #include "core/text/print_line.h"
 #include "core/records/qr_code_rows.h"
 #include "core/text/text_form.h"
-#include "gui/detail/detail_dialogs.h"
 #include "gui/detail/qr_card.h"
 #include "gui/detail/qr_code_list_model.h"
 #include "gui/widgets/card_list.h"
+#include "gui/widgets/file_operation.h"
 #include "gui/widgets/message_dialog.h"
 #include "gui/widgets/text_convert.h"
 
@@ -52,16 +55,14 @@ void QRRecycleView::set_owner_uuid(std::optional<std::string> owner) {
 void QRRecycleView::load_qr_data() {
     std::string path;
     std::string text;
-    try {
-        path = datensatz::read_config(kConfigFile).path_qrcodes;
-        text = qr_codes::read_text(path);
-    } catch (const LockException&) {
-        show_retry_dialog(QStringLiteral("load_qr_data"));
-        return;
-    } catch (const std::exception& error) {
-        show_failure(error.what());
-        return;
-    }
+    const bool read = run_file_operation(
+        [&] {
+            path = datensatz::read_config(kConfigFile).path_qrcodes;
+            text = qr_codes::read_text(path);
+        },
+        {[this] { show_retry_dialog(QStringLiteral("load_qr_data")); },
+         [this](const std::exception& error) { show_failure(error.what()); }});
+    if (!read) return;
     std::string failure;
     {
         // Every row read, then the owner's rows and what the list shows: one block, streamed,
@@ -110,9 +111,14 @@ void QRRecycleView::update_table() {
 }
 
 MessageDialog* QRRecycleView::show_retry_dialog(const QString& method_name) {
-    return show_detail_file_locked_dialog(this, [this, method_name] {
-        if (method_name == QStringLiteral("load_qr_data")) load_qr_data();
-    });
+    // The list's operations that "Erneut versuchen" can run again, by name.
+    static const std::map<QString, void (QRRecycleView::*)()> operations{
+        {QStringLiteral("load_qr_data"), &QRRecycleView::load_qr_data}};
+    const auto found = operations.find(method_name);
+    if (found == operations.end()) {
+        throw std::invalid_argument("QRRecycleView hat keine Operation " + ss(method_name) + ".");
+    }
+    return show_file_locked_dialog(this, [this, operation = found->second] { (this->*operation)(); }, kDetailDialogs);
 }
 
 bool QRRecycleView::is_selected(int row) const { return model_->is_ticked(row); }
@@ -139,7 +145,7 @@ void QRRecycleView::show_failure(const std::string& what) {
     print_line("Die QR-Codes konnten nicht geladen werden: " + what);
     // At start-up the window is not shown yet; the printed line is all then.
     if (window()->isVisible()) {
-        show_detail_error_dialog(this, QStringLiteral("Die QR-Codes konnten nicht geladen werden.\n") + qs(what));
+        show_error_dialog(this, QStringLiteral("Die QR-Codes konnten nicht geladen werden.\n") + qs(what), kDetailDialogs);
     }
 }
 

@@ -36,7 +36,8 @@ public:
     // Shows original_data; prints what the list now holds.
     void update_table();
     // The detail screen's file-locked dialog; "Erneut versuchen" runs the list's operation of
-    // that name ("load_qr_data") and keeps the dialog open.
+    // that name ("load_qr_data") and keeps the dialog open. Any other name throws
+    // std::invalid_argument before a dialog opens.
     MessageDialog* show_retry_dialog(const QString& method_name);
 
     const std::vector<csv::Row>& original_data() const { return original_data_; }

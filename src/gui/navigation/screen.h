@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "core/records/record_mapping.h"
+
 namespace velmora::gui {
 
 // One screen of the shared screen manager: a named page with an entry handler that the manager
@@ -21,6 +23,9 @@ public:
     void set_name(const QString& name) { name_ = name; }
 
     virtual void on_enter() {}
+    // A record handed over by another screen before it switches to this one. False: this
+    // screen shows no record.
+    virtual bool take_record(const RecordMapping& /*record*/) { return false; }
 
 protected:
     bool event(QEvent* event) override;

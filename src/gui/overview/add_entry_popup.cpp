@@ -2,13 +2,11 @@
 
 #include <QLineEdit>
 
-#include "core/storage/file_error.h"
 #include "core/config/module_config.h"
 #include "core/records/person_records.h"
-#include "core/text/print_line.h"
 #include "core/text/uuid.h"
-#include "gui/overview/overview_dialogs.h"
 #include "gui/overview/rv.h"
+#include "gui/widgets/file_operation.h"
 #include "gui/widgets/text_convert.h"
 
 namespace velmora::gui {
@@ -41,25 +39,18 @@ void AddEntryPopup::save_entry() {
     for (auto& text : field_texts()) new_entry.push_back(std::move(text));
     last_entry_ = new_entry;
 
-    try {
-        const std::string path = maingpt::read_config(kConfigFile).first;
-        person_records::append(path, new_entry);
-    } catch (const LockException&) {
-        show_retry_dialog();
-        return;
-    } catch (const std::exception& error) {
-        print_line(std::string("Der Datensatz konnte nicht hinzugefügt werden. ") + error.what());
-        show_error_dialog(this, QStringLiteral("Der Datensatz konnte nicht hinzugefügt werden.\n") +
-                                    qs(error.what()));
-        return;
-    }
+    const bool appended = run_file_operation(
+        [&] { person_records::append(maingpt::read_config(kConfigFile).first, new_entry); },
+        {[this] { show_retry_dialog(); },
+         report_failure(this, kOverviewDialogs, QStringLiteral("Der Datensatz konnte nicht hinzugefügt werden."))});
+    if (!appended) return;
     rv_->append_record(new_entry);
     rv_->update_table();
     close();
 }
 
 void AddEntryPopup::show_retry_dialog() {
-    show_file_locked_dialog(this, [this] { retry_save_entry(); });
+    show_file_locked_dialog(this, [this] { retry_save_entry(); }, kOverviewDialogs);
 }
 
 // The file-locked dialog has closed itself before this runs.

@@ -12,10 +12,10 @@
 #include "core/text/text_form.h"
 #include "gui/overview/card.h"
 #include "gui/overview/edit_entry_popup.h"
-#include "gui/overview/overview_dialogs.h"
 #include "gui/overview/record_list_model.h"
 #include "gui/overview/row_menu.h"
 #include "gui/widgets/card_list.h"
+#include "gui/widgets/file_operation.h"
 #include "gui/widgets/text_convert.h"
 
 namespace velmora::gui {
@@ -62,19 +62,18 @@ void RV::load_csv_data() {
     // held at once; made anew from whichever records the list keeps.
     search_ = RecordSearch();
     PersonTable table;
-    try {
-        const std::string path = maingpt::read_config(kConfigFile).first;
-        table = person_records::load(path);
-        if (table.headers.empty()) {
-            throw FileError("Die Personendatei " + path + " ist leer: die Kopfzeile fehlt.");
-        }
-    } catch (const LockException&) {
+    const bool loaded = run_file_operation(
+        [&] {
+            const std::string path = maingpt::read_config(kConfigFile).first;
+            table = person_records::load(path);
+            if (table.headers.empty()) {
+                throw FileError("Die Personendatei " + path + " ist leer: die Kopfzeile fehlt.");
+            }
+        },
+        {[this] { show_retry_dialog([this] { load_csv_data(); }); },
+         report_failure(this, kOverviewDialogs, QStringLiteral("Die Personendatei konnte nicht geladen werden."))});
+    if (!loaded) {
         index_records();
-        show_retry_dialog([this] { load_csv_data(); });
-        return;
-    } catch (const std::exception& error) {
-        index_records();
-        show_failure(QStringLiteral("Die Personendatei konnte nicht geladen werden."), error);
         return;
     }
     print_line("CSV Headers: " + list_form(table.headers));
@@ -120,14 +119,14 @@ void RV::filter_table() {
 }
 
 void RV::save_to_csv(const csv::Row& updated_entry, const csv::Row& shown_entry) {
-    try {
-        const std::string path = maingpt::read_config(kConfigFile).first;
-        person_records::replace_changed_cells(path, shown_entry, updated_entry);
-    } catch (const LockException&) {
-        show_retry_dialog([this, updated_entry, shown_entry] { save_to_csv(updated_entry, shown_entry); });
-    } catch (const std::exception& error) {
-        show_failure(QStringLiteral("Der Datensatz konnte nicht gespeichert werden."), error);
-    }
+    run_file_operation(
+        [&] {
+            person_records::replace_changed_cells(maingpt::read_config(kConfigFile).first, shown_entry, updated_entry);
+        },
+        {[this, updated_entry, shown_entry] {
+             show_retry_dialog([this, updated_entry, shown_entry] { save_to_csv(updated_entry, shown_entry); });
+         },
+         report_failure(this, kOverviewDialogs, QStringLiteral("Der Datensatz konnte nicht gespeichert werden."))});
 }
 
 void RV::menu_callback(const QString& text_item) {
@@ -148,7 +147,7 @@ void RV::menu_callback(const QString& text_item) {
 }
 
 void RV::show_retry_dialog(std::function<void()> operation) {
-    show_file_locked_dialog(this, std::move(operation));
+    show_file_locked_dialog(this, std::move(operation), kOverviewDialogs);
 }
 
 void RV::append_record(const csv::Row& record) {
@@ -165,10 +164,5 @@ void RV::replace_record(std::size_t index, const csv::Row& record) {
 std::optional<std::size_t> RV::selected_record() const { return model_->selected(); }
 
 void RV::select_record(std::optional<std::size_t> index) { model_->set_selected(index); }
-
-void RV::show_failure(const QString& what, const std::exception& error) {
-    print_line(ss(what) + " " + error.what());
-    show_error_dialog(this, what + QStringLiteral("\n") + qs(error.what()));
-}
 
 }  // namespace velmora::gui

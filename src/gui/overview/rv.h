@@ -6,7 +6,6 @@
 //   layout->addWidget(rv->search_input("Nachname"));
 //   rv->load_csv_data();               // at every entry into the overview
 #include <cstddef>
-#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -86,7 +85,6 @@ protected:
 
 private:
     void handle_press(QMouseEvent* event);
-    void show_failure(const QString& what, const std::exception& error);
     void index_records();
     void open_menu_at(const QModelIndex& index, const QPoint& pos);
 

@@ -3,17 +3,16 @@
 
 #include <QMouseEvent>
 
-#include "core/storage/file_error.h"
 #include "core/storage/heap_trim.h"
 #include "core/config/module_config.h"
 #include "core/text/print_line.h"
 #include "core/text/text_form.h"
-#include "gui/detail/datensatz_screen.h"
 #include "gui/overview/card.h"
 #include "gui/overview/record_list_model.h"
 #include "gui/overview/row_menu.h"
 #include "gui/overview/rv.h"
 #include "gui/widgets/busy_cursor.h"
+#include "gui/widgets/file_operation.h"
 #include "gui/navigation/shared_screen_manager.h"
 #include "gui/widgets/text_convert.h"
 
@@ -82,25 +81,22 @@ RecordMapping RV::look_up_record(const std::string& uuid) const {
 
 void RV::open_record(const std::string& uuid) {
     RecordMapping record;
-    try {
-        BusyCursor busy;
-        record = look_up_record(uuid);
-        trim_heap();  // the file's text
-    } catch (const LockException&) {
-        show_retry_dialog([this, uuid] { open_record(uuid); });
-        return;
-    } catch (const std::exception& error) {
-        show_failure(QStringLiteral("Der Datensatz konnte nicht geöffnet werden."), error);
-        return;
-    }
+    const bool found = run_file_operation(
+        [&] {
+            BusyCursor busy;
+            record = look_up_record(uuid);
+            trim_heap();  // the file's text
+        },
+        {[this, uuid] { show_retry_dialog([this, uuid] { open_record(uuid); }); },
+         report_failure(this, kOverviewDialogs, QStringLiteral("Der Datensatz konnte nicht geöffnet werden."))});
+    if (!found) return;
 
     auto& sm = shared_sm();
-    auto* details = qobject_cast<DatensatzScreen*>(sm.get_screen(QStringLiteral("datensatz_screen")));
-    if (details == nullptr) {
+    Screen* details = sm.get_screen(QStringLiteral("datensatz_screen"));
+    if (details == nullptr || !details->take_record(record)) {
         print_line("Screen datensatz_screen nicht gefunden.");
         return;
     }
-    details->update_details(record);
     print_line("Datensatz: " + mapping_form(record));
     print_line("Aktueller Bildschirm vor dem Wechsel: " + ss(sm.current()));
     sm.set_current(QStringLiteral("datensatz_screen"));

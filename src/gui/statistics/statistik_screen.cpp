@@ -34,6 +34,8 @@ StatistikScreen::StatistikScreen(QWidget* parent) : ResizableScreen(parent) {
 
     // The rows are counted as they are read and not kept: the figures never change.
     statistik::QrData qr_data;
+    // Only the file's own failures show 0; a missing setting is no such failure and ends the
+    // start-up, so this is not run_file_operation, which reports every failure.
     try {
         qr_data = load_qr_data();
     } catch (const FileError& e) {

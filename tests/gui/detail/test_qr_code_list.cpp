@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <vector>
 
 #include "core/storage/file_lock.h"
@@ -19,6 +20,7 @@
 #include "gui/detail/qr_card.h"
 #include "gui/detail/qr_code_list_model.h"
 #include "gui/detail/qr_recycle_view.h"
+#include "gui/widgets/message_dialog.h"
 #include "gui/widgets/round_icon_button.h"
 #include "gui/support/offscreen_fixture.h"
 #include "support/pdf_tools.h"
@@ -254,6 +256,15 @@ private slots:
         QVERIFY(click_button(first, "Erneut versuchen"));
         QCOMPARE(rv->qr_model()->rowCount(), 1);
         QVERIFY(first->isVisible());
+    }
+
+    void retry_dialog_refuses_a_name_the_list_has_no_operation_of() {
+        QRRecycleView* rv = screen_->qr_rv();
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, rv->show_retry_dialog("load_qr_dat"));
+        QVERIFY(visible_windows("detail_file_locked_dialog").isEmpty());
+        MessageDialog* dialog = rv->show_retry_dialog("load_qr_data");
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->objectName(), QString("detail_file_locked_dialog"));
     }
 
     void failed_load_for_another_person_shows_none_of_the_previous_codes() {
