@@ -53,13 +53,16 @@ std::vector<csv::Row> make_rows(int count) {
     return rows;
 }
 
+// The file's text as read, its rows read one at a time while they are counted.
 void BM_AnalyzeData1M(benchmark::State& state) {
-    const std::vector<csv::Row> rows = make_rows(1000000);
+    constexpr long kRows = 1000000;
+    const statistik::QrData data(csv::format({{"UUID", "Owner", "CreatedAt", "UseDate", "Status"}}) +
+                                 csv::format(make_rows(kRows)));
     for (auto _ : state) {
-        auto counts = statistik::analyze_data(rows);
+        auto counts = statistik::analyze_data(data);
         benchmark::DoNotOptimize(counts);
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<long>(rows.size()));
+    state.SetItemsProcessed(state.iterations() * kRows);
 }
 
 void BM_StatistikScreenStartUp100k(benchmark::State& state) {

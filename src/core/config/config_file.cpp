@@ -237,7 +237,6 @@ void IniFile::set(const std::string& section, const std::string& key, const std:
     s.entries.emplace_back(wanted, value);
 }
 
-void IniFile::ensure_section(const std::string& section) { section_for_write(section); }
 
 bool parse_truth_value(std::string_view text) {
     const std::string value = lower_ascii(text);

@@ -50,7 +50,6 @@ public:
     long long get_int(const std::string& section, const std::string& key, long long min, long long max) const;
     // Creates the section (at the end) and the key (last in its section) when missing.
     void set(const std::string& section, const std::string& key, const std::string& value);
-    void ensure_section(const std::string& section);
 
 private:
     struct Section {

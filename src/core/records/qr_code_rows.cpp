@@ -38,15 +38,6 @@ std::string trimmed(std::string_view text) {
     return std::string(text);
 }
 
-std::vector<csv::Row> owner_rows(const std::vector<csv::Row>& rows, const std::optional<std::string>& owner) {
-    std::vector<csv::Row> kept;
-    if (!owner) return kept;
-    for (const csv::Row& row : rows) {
-        if (row.size() >= 2 && row[1] == *owner) kept.push_back(row);
-    }
-    return kept;
-}
-
 std::string shown_field(std::string_view field, bool* unreadable) {
     if (unreadable) *unreadable = false;
     std::string text = trimmed(field);

@@ -16,9 +16,6 @@ class PrintedBlock;
 
 namespace velmora::qr_rows {
 
-// The rows, in file order, whose second field equals `owner` exactly; none without an owner.
-std::vector<csv::Row> owner_rows(const std::vector<csv::Row>& rows, const std::optional<std::string>& owner);
-
 // A field with both "T" and "Z" in it that reads as the server's time stamp (white space at both
 // ends set aside) shows as "Datum: YYYY-MM-DD Uhrzeit: HH:MM:SS"; any other field shows trimmed.
 // `unreadable` is set when the field looked like a time stamp and did not read.
@@ -44,8 +41,9 @@ struct OwnerLoad {
     std::vector<csv::Row> rows;  // the owner's rows, in file order
 };
 // Reads the QR codes file's `text` (as read under its lock), prints every row read into
-// `printed`, header first, one line each in list form, and keeps the rows of `owner` (none
-// without one). Throws csv::MalformedFile before anything is printed.
+// `printed`, header first, one line each in list form, and keeps, in file order, the rows
+// whose second field equals `owner` exactly (none without an owner). Throws csv::MalformedFile
+// before anything is printed.
 OwnerLoad read_owner_rows(const std::filesystem::path& file, std::string_view text,
                           const std::optional<std::string>& owner, PrintedBlock& printed);
 

@@ -26,12 +26,6 @@ void QrData::for_each_row(const std::function<void(const csv::Row&)>& visit) con
     qr_codes::for_each_checked_row(text_, visit);
 }
 
-std::vector<csv::Row> QrData::rows() const {
-    std::vector<csv::Row> rows;
-    for_each_row([&](const csv::Row& row) { rows.push_back(row); });
-    return rows;
-}
-
 QrData load_qr_data(const std::filesystem::path& file) {
     try {
         LockedFile locked(file, LockedFile::Mode::Read);
@@ -54,12 +48,6 @@ QrData load_qr_data(const std::filesystem::path& file) {
 MonthlyCounts analyze_data(const QrData& qr_data) {
     MonthlyCounts counts{};
     qr_data.for_each_row([&](const csv::Row& row) { count_row(counts, row); });
-    return counts;
-}
-
-MonthlyCounts analyze_data(const std::vector<csv::Row>& qr_data) {
-    MonthlyCounts counts{};
-    for (const csv::Row& row : qr_data) count_row(counts, row);
     return counts;
 }
 

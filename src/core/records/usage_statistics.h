@@ -9,7 +9,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/text/csv.h"
 
@@ -34,7 +33,6 @@ public:
     // Each data row in file order: the first row that is not blank is the header and is
     // dropped; blank lines carry no data.
     void for_each_row(const std::function<void(const csv::Row&)>& visit) const;
-    std::vector<csv::Row> rows() const;
 
 private:
     std::string text_;
@@ -48,7 +46,6 @@ QrData load_qr_data(const std::filesystem::path& file);
 
 // Rows with fewer than four fields, or whose fourth field is no time stamp, are not counted.
 MonthlyCounts analyze_data(const QrData& qr_data);
-MonthlyCounts analyze_data(const std::vector<csv::Row>& qr_data);
 
 long long total(const MonthlyCounts& counts);
 

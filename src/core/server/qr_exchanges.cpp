@@ -134,11 +134,6 @@ CreationAnswer send_creation(HttpClient& client, const std::string& url, const s
     return result;
 }
 
-std::optional<std::string> create_code(HttpClient& client, const std::string& url,
-                                       const std::string& token, const std::string& code_uuid) {
-    return send_creation(client, url, token, code_uuid).created_at;
-}
-
 nlohmann::json look_up(HttpClient& client, const std::string& url, const std::string& token,
                        const std::string& code_uuid) {
     const std::string address = url + "/api/qr-codes/find-by-qrcode/" + path_segment(code_uuid);

@@ -38,9 +38,6 @@ struct CreationAnswer {
 // Throws HttpError (no answer) or CreationRefused.
 CreationAnswer send_creation(HttpClient& client, const std::string& url, const std::string& token,
                              const std::string& code_uuid);
-// send_creation, giving only createdAt.
-std::optional<std::string> create_code(HttpClient& client, const std::string& url,
-                                       const std::string& token, const std::string& code_uuid);
 
 // The request failed or timed out, the status lies from 400 to 599, or the answer is not JSON.
 class LookupFailure : public std::runtime_error {

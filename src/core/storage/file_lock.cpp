@@ -178,16 +178,6 @@ std::string LockedFile::read_all() {
     return content;
 }
 
-std::string LockedFile::read_last(std::size_t count) {
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0) throw_io_error(path_, "gelesen", errno);
-    const auto size = static_cast<std::size_t>(info.st_size);
-    const std::size_t wanted = count < size ? count : size;
-    std::string tail(wanted, '\0');
-    tail.resize(read_all_at(fd_, tail.data(), wanted, static_cast<off_t>(size - wanted), path_));
-    return tail;
-}
-
 bool LockedFile::overwrite(std::string_view content, int& error) {
     if (::ftruncate(fd_, 0) != 0) {
         error = errno;

@@ -45,8 +45,6 @@ public:
     // Writes `content` at the end of the file and flushes it to disk; a write that fails half-way
     // is cut off again.
     void append(std::string_view content);
-    // Up to `count` bytes from the end of the file (fewer when the file is shorter).
-    std::string read_last(std::size_t count);
 
     const std::filesystem::path& path() const { return path_; }
     // The file's own path, every link resolved: where its journal lies.

@@ -161,8 +161,4 @@ void RV::replace_record(std::size_t index, const csv::Row& record) {
     search_.replace(index, record);
 }
 
-std::optional<std::size_t> RV::selected_record() const { return model_->selected(); }
-
-void RV::select_record(std::optional<std::size_t> index) { model_->set_selected(index); }
-
 }  // namespace velmora::gui

@@ -67,10 +67,6 @@ public:
     void append_record(const csv::Row& record);
     void replace_record(std::size_t index, const csv::Row& record);
 
-    // The selected record's position in original_data.
-    std::optional<std::size_t> selected_record() const;
-    void select_record(std::optional<std::size_t> index);
-
     // One mouse press at `pos` (viewport coordinates): double-click hand-over, then the right
     // button's menu or the left button's selection.
     void on_touch_down(const QPoint& pos, Qt::MouseButton button, bool is_double_tap);

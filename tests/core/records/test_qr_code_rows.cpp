@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "core/records/qr_code_rows.h"
+#include "core/text/print_line.h"
 
 #include "support/named_rows.h"
+#include "support/test_util.h"
 
 namespace velmora {
 namespace {
@@ -47,15 +49,21 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"CommaStaysInTheField", "Notiz, mit Komma", "Notiz, mit Komma", false}),
     velmora::testing::row_name);
 
-TEST(QrCodeRows, OwnerRowsKeepsOnlyThatOwnerInFileOrder) {
-    const std::vector<csv::Row> all = {{"c1", "anna", "x"}, {"c2", "bernd"}, {"c3"}, {}, {"c4", "anna"},
-                                       {"c5", "anna "}};
-    EXPECT_THAT(rows::owner_rows(all, std::string("anna")),
+TEST(QrCodeRows, OwnerRowsKeepOnlyThatOwnerInFileOrder) {
+    const auto owner_rows = [](const std::string& text, const std::optional<std::string>& owner) {
+        velmora::testing::CapturedLines lines;
+        PrintedBlock printed;
+        return rows::read_owner_rows("qrcodes.csv", "UUID;Besitzer;Erstellt;UseDate;Status\r\n" + text, owner,
+                                     printed)
+            .rows;
+    };
+    const std::string all = "c1;anna;x\r\nc2;bernd\r\nc3\r\nc4;anna\r\nc5;anna \r\n";
+    EXPECT_THAT(owner_rows(all, std::string("anna")),
                 ElementsAre(csv::Row{"c1", "anna", "x"}, csv::Row{"c4", "anna"}));
-    EXPECT_TRUE(rows::owner_rows(all, std::nullopt).empty());
-    EXPECT_TRUE(rows::owner_rows(all, std::string("carla")).empty());
+    EXPECT_TRUE(owner_rows(all, std::nullopt).empty());
+    EXPECT_TRUE(owner_rows(all, std::string("carla")).empty());
     // A row whose owner column is empty belongs to nobody shown, but to the empty owner.
-    EXPECT_THAT(rows::owner_rows({{"c6", ""}}, std::string("")), ElementsAre(csv::Row{"c6", ""}));
+    EXPECT_THAT(owner_rows("c6;\r\n", std::string("")), ElementsAre(csv::Row{"c6", ""}));
 }
 
 TEST(QrCodeRows, ShownRowKeepsEveryFieldOnceAndCountsItsParts) {

@@ -94,13 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"MissingFile", std::nullopt, {}}),
     velmora::testing::row_name);
 
-TEST(UsageStatistics, RowsAndTextGiveTheSameCountsAndLineListsTwelveMonths) {
+TEST(UsageStatistics, TextGivesEveryDataRowOnceAndLineListsTwelveMonths) {
     const std::string text = kHeader + row("2024-03-05T09:00:00.0Z") + row("2023-03-20T09:00:00.0Z") +
                              row("2024-11-05T09:00:00.0Z") + row("kein Aktualisierungsdatum", "g\u00fcltig");
     const statistik::QrData data(text);
-    ASSERT_EQ(data.rows().size(), 4u);
+    std::size_t rows = 0;
+    data.for_each_row([&](const csv::Row&) { ++rows; });
+    EXPECT_EQ(rows, 4u);
     const auto counts = statistik::analyze_data(data);
-    EXPECT_EQ(statistik::analyze_data(data.rows()), counts);
     EXPECT_EQ(statistik::months_line(counts),
               "[('Januar', 0), ('Februar', 0), ('M\u00e4rz', 2), ('April', 0), ('Mai', 0), ('Juni', 0), "
               "('Juli', 0), ('August', 0), ('September', 0), ('Oktober', 0), ('November', 1), "

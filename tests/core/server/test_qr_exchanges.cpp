@@ -61,7 +61,8 @@ protected:
 
 TEST_F(QrExchanges, CreationSendsTheBodyByteForByteWithBothHeaders) {
     const std::string code = "0d6f3b1e-7c2a-4e59-8b14-a3c9e5f70d21";
-    const std::optional<std::string> created = qr::create_code(client, server().url(), server().token(), code);
+    const std::optional<std::string> created =
+        qr::send_creation(client, server().url(), server().token(), code).created_at;
 
     const json log = server().requests();
     ASSERT_EQ(log.size(), 1u);

@@ -116,8 +116,6 @@ TEST_F(LockedFileTest, ReplaceAllTruncatesAndAppendGoesToTheEnd) {
     EXPECT_EQ(f.read_all(), "eine lange alte Zeile\r\nnoch eine\r\n");
     f.replace_all("kurz\r\n", "eine lange alte Zeile\r\nnoch eine\r\n");
     EXPECT_EQ(f.read_all(), "kurz\r\n");
-    EXPECT_EQ(f.read_last(2), "\r\n");
-    EXPECT_EQ(f.read_last(100), "kurz\r\n");
     f.append("mehr\r\n");  // at the end, also without O_APPEND
     EXPECT_EQ(read_file(file), "kurz\r\nmehr\r\n");
 }

@@ -212,7 +212,7 @@ private slots:
     // Filtered list, a record appended by someone else meanwhile, an emptied field.
     void edit_changes_only_its_record() {
         rv_->search_input("Nachname")->setText("müll");  // Jürgen, Lukas, Kim
-        rv_->select_record(3);                          // Lukas, view row 1
+        rv_->record_model()->set_selected(3);  // Lukas, view row 1
         rv_->menu_callback("Bearbeiten");
         auto* popup = qobject_cast<EditEntryPopup*>(wait_for_window("edit_entry_popup"));
         QVERIFY(popup != nullptr);
@@ -313,7 +313,7 @@ private:
     }
 
     EditEntryPopup* open_edit_form(std::size_t index) {
-        rv_->select_record(index);
+        rv_->record_model()->set_selected(index);
         rv_->menu_callback("Bearbeiten");
         return qobject_cast<EditEntryPopup*>(wait_for_window("edit_entry_popup"));
     }

@@ -169,13 +169,13 @@ private slots:
         QCOMPARE(selected_rows(*rv_), QList<int>{1});
         // Below the last row: nothing changes.
         QTest::mouseClick(rv_->viewport(), Qt::LeftButton, {}, QPoint(50, 390));
-        QCOMPARE(rv_->selected_record(), std::optional<std::size_t>(1));
+        QCOMPARE(rv_->record_model()->selected(), std::optional<std::size_t>(1));
     }
 
     // The grey row is always the selected record, wherever the search puts it.
     void selection_belongs_to_record_across_filtering() {
         click_row(*rv_, 3);  // Lukas
-        QCOMPARE(rv_->selected_record(), std::optional<std::size_t>(3));
+        QCOMPARE(rv_->record_model()->selected(), std::optional<std::size_t>(3));
         rv_->search_input("Nachname")->setText("mül");  // Jürgen, Lukas, Kim
         QCOMPARE(selected_rows(*rv_), QList<int>{1});
         rv_->search_input("Nachname")->setText("schmidt");  // Lukas hidden
@@ -188,7 +188,7 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(find_window("edit_entry_popup") == nullptr);
         QVERIFY(!rv_->menu()->isVisible());
-        QCOMPARE(rv_->selected_record(), std::optional<std::size_t>(3));
+        QCOMPARE(rv_->record_model()->selected(), std::optional<std::size_t>(3));
 
         rv_->search_input("Nachname")->clear();
         QCOMPARE(selected_rows(*rv_), QList<int>{3});
@@ -200,7 +200,7 @@ private slots:
         persons.erase(persons.begin());
         dir_->write_persons(persons);
         rv_->load_csv_data();
-        QCOMPARE(rv_->selected_record(), std::optional<std::size_t>(1));
+        QCOMPARE(rv_->record_model()->selected(), std::optional<std::size_t>(1));
         QCOMPARE(selected_rows(*rv_), QList<int>{1});
     }
 
@@ -209,7 +209,7 @@ private slots:
         click_row(*rv_, 0);
         click_row(*rv_, 2, Qt::RightButton);
         QTRY_VERIFY(rv_->menu()->isVisible());
-        QCOMPARE(rv_->selected_record(), std::optional<std::size_t>(0));
+        QCOMPARE(rv_->record_model()->selected(), std::optional<std::size_t>(0));
         const auto printed = lines.lines();
         QCOMPARE(printed.size(), std::size_t{3});
         QCOMPARE(printed[0], std::string("Rechtsklick erkannt, öffne Menü."));

@@ -166,7 +166,7 @@ private slots:
                      "Aktueller Bildschirm vor dem Wechsel: main_screen",
                      "Aktueller Bildschirm nach dem Wechsel: datensatz_screen"}));
         // The second press selects the row as well.
-        QCOMPARE(main_->rv()->selected_record(), std::optional<std::size_t>(1));
+        QCOMPARE(main_->rv()->record_model()->selected(), std::optional<std::size_t>(1));
         QSignalSpy entered(&shared_sm(), &SharedScreenManager::entered);
         QTRY_COMPARE(entered.count(), 1);
         QCOMPARE(entered.at(0).at(0).toString(), QString("datensatz_screen"));
@@ -261,7 +261,7 @@ private slots:
         testing::CapturedLines lines;
         click_row(4);
         click_row(4);
-        QCOMPARE(main_->rv()->selected_record(), std::optional<std::size_t>(4));
+        QCOMPARE(main_->rv()->record_model()->selected(), std::optional<std::size_t>(4));
         QCOMPARE(shared_sm().current(), QString("main_screen"));
         QVERIFY(lines.lines().empty());
     }
