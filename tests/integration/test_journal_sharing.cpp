@@ -20,6 +20,7 @@
 #include "core/storage/file_lock.h"
 #include "core/storage/rewrite_journal.h"
 #include "support/helper_process.h"
+#include "support/named_rows.h"
 #include "support/other_user.h"
 #include "support/test_util.h"
 
@@ -28,6 +29,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using velmora::testing::CapturedLines;
+using velmora::testing::PrintTo;
 using velmora::testing::kOtherUser;
 using velmora::testing::kSecondUser;
 using velmora::testing::read_file;
@@ -75,8 +77,6 @@ struct PlantCase {
     const char* name;
     Plant plant;
 };
-
-void PrintTo(const PlantCase& c, std::ostream* os) { *os << c.name; }
 
 class PlantedInTheJournalsPlace : public ::testing::TestWithParam<PlantCase> {};
 
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlantedInTheJournalsPlace,
                                            PlantCase{"DanglingLink", Plant::DanglingLink},
                                            PlantCase{"OtherUsersFile", Plant::OtherUsersFile},
                                            PlantCase{"Pipe", Plant::Pipe}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         velmora::testing::row_name);
 
 file_lock::testing::RewriteStep kill_at;
 
@@ -171,8 +171,6 @@ struct StickyCase {
     file_lock::testing::RewriteStep step;
     LaterWork work;
 };
-
-void PrintTo(const StickyCase& c, std::ostream* os) { *os << c.name; }
 
 // The persons file of user X in a shared folder with the sticky bit, writable by everyone.
 fs::path file_of_x_in_shared_folder(const TempDir& dir) {
@@ -231,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StickyCase{"DiedAfterMarkThenAppend", file_lock::testing::RewriteStep::Completed, LaterWork::Append},
                       StickyCase{"DiedAfterMarkThenEditByHand", file_lock::testing::RewriteStep::Completed,
                                  LaterWork::EditByHand}),
-    [](const auto& info) { return std::string(info.param.name); });
+    velmora::testing::row_name);
 
 TEST(JournalNobodyElseMayRemove, CutRewriteIsStillCompleted) {
     TempDir dir;
