@@ -138,10 +138,7 @@ TEST_P(SharedConfigWrite, LeavesTheFileUsableForTheOtherUsers) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SharedConfigWrite, ::testing::Combine(::testing::ValuesIn(kCases),
                                                                       ::testing::ValuesIn(kWriters)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    std::get<1>(info.param).name;
-                         });
+                         velmora::testing::row_name);
 
 }  // namespace
 }  // namespace velmora
