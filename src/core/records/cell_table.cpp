@@ -46,18 +46,53 @@ CellTable CellTable::read_csv(std::string content, csv::Row& headers) {
     const auto breaks = std::count_if(source.begin(), source.end(), [](char c) { return c == ';' || c == '\n'; });
     table.bounds_.reserve(static_cast<std::size_t>(breaks) + 1);
 
-    csv::Reader reader(source);
+    csv::Reader header_reader(source);
     headers.clear();
-    if (!reader.next(headers)) return table;
+    if (!header_reader.next(headers)) return table;
+    std::size_t pos = header_reader.position();
     csv::Row row;
-    while (reader.next(row)) {
-        if (table.used_ + byte_count(row) > reader.position()) {
+    while (pos < source.size()) {
+        const std::size_t newline = source.find('\n', pos);
+        const std::size_t next = newline == std::string_view::npos ? source.size() : newline + 1;
+        std::string_view line = source.substr(pos, next - pos);
+        if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.find('"') == std::string_view::npos && line.find('\r') == std::string_view::npos) {
+            // Bare cells, the common line: moved down in place, no row built.
+            pos = next;
+            table.rows_.push_back(table.add_bare_cells(line));
+            continue;
+        }
+        csv::Reader reader(source.substr(pos));
+        reader.next(row);
+        pos += reader.position();
+        if (table.used_ + byte_count(row) > pos) {
             // Would overwrite text not read yet; the dialect never decodes to more bytes.
             throw std::logic_error("CellTable: cells longer than their source text");
         }
         table.rows_.push_back(table.add_cells(row));
     }
     return table;
+}
+
+CellTable::RowRef CellTable::add_bare_cells(std::string_view line) {
+    const RowRef ref{static_cast<std::uint32_t>(bounds_.size()), 0};
+    if (line.empty()) return ref;  // a blank line: a row without cells
+    reserve_text(0);  // the size limits
+    RowRef row = ref;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t semi = line.find(';', start);
+        const std::size_t end = semi == std::string_view::npos ? line.size() : semi;
+        // Left of the text not read yet: the source line lies at or after used_.
+        std::memmove(text_.data() + used_, line.data() + start, end - start);
+        used_ += end - start;
+        bounds_.push_back(static_cast<std::uint32_t>(used_));
+        ++row.cells;
+        if (semi == std::string_view::npos) break;
+        start = semi + 1;
+    }
+    return row;
 }
 
 CellTable& CellTable::operator=(CellTable&& other) noexcept {

@@ -69,6 +69,9 @@ private:
     };
     // Writes the cells at the end of the used text and returns where the row's cells start.
     RowRef add_cells(const csv::Row& row);
+    // The same for a line of bare cells (no quote, no line break) that lies in text_ at or after
+    // used_: its cells are moved down to used_.
+    RowRef add_bare_cells(std::string_view line);
     void reserve_text(std::size_t more);
 
     std::string text_;                   // cells back to back; bytes from used_ on are spare

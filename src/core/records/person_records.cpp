@@ -7,6 +7,7 @@
 #include "core/records/csv_file.h"
 #include "core/storage/file_lock.h"
 #include "core/records/shared_csv.h"
+#include "core/text/text_form.h"
 
 namespace velmora::person_records {
 namespace {
@@ -27,6 +28,10 @@ public:
             }
         }
     }
+
+    // Every header name once: each cell maps to the entry at its own position.
+    bool names_unique() const { return mapping_.size() == slot_.size(); }
+    const RecordMapping& keys() const { return mapping_; }
 
     const RecordMapping& map(const csv::Row& row) {
         static const std::string empty;
@@ -103,6 +108,75 @@ RecordMapping find_record(const std::filesystem::path& file, const std::string& 
         if (value == uuid) {
             return mapper.map(row);
         }
+    }
+    return {};
+}
+
+RecordMapping find_record_forms(const std::filesystem::path& file, const std::string& uuid,
+                                const std::function<void(std::string_view form)>& on_row_form) {
+    std::string content;
+    {
+        LockedFile locked(file, LockedFile::Mode::Read);
+        content = locked.read_all();
+    }
+    const std::string_view body = csv::check_text(file, content).body;
+    csv::Reader header_reader(body);
+    csv::Row headers;
+    if (!header_reader.next(headers)) return {};
+    const int uuid_pos = last_position(headers, "UUID");
+    RowMapper mapper(headers);
+    // A bare line whose cells need no escape is written from its cells: the text up to each
+    // value is the same for every row.
+    const bool short_way = mapper.names_unique() && !headers.empty();
+    std::vector<std::string> before_value;
+    for (const auto& [name, value] : mapper.keys()) {
+        before_value.push_back((before_value.empty() ? "{" : ", ") + quoted(name) + ": '");
+    }
+
+    std::string form;
+    csv::Row row;
+    std::size_t pos = header_reader.position();
+    while (pos < body.size()) {
+        const std::size_t newline = body.find('\n', pos);
+        const std::size_t next = newline == std::string_view::npos ? body.size() : newline + 1;
+        std::string_view line = body.substr(pos, next - pos);
+        if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (short_way && plain_prefix(line) == line.size()) {
+            pos = next;
+            if (line.empty()) continue;  // a blank line is no record
+            form.clear();
+            std::string_view uuid_cell;
+            std::size_t start = 0;
+            bool more = true;
+            for (std::size_t i = 0; i < before_value.size(); ++i) {
+                std::string_view cell;  // missing from a short row: empty
+                if (more) {
+                    const std::size_t semi = line.find(';', start);
+                    cell = line.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start);
+                    more = semi != std::string_view::npos;
+                    start = semi + 1;
+                }
+                form += before_value[i];
+                form += cell;
+                form += '\'';
+                if (static_cast<int>(i) == uuid_pos) uuid_cell = cell;
+            }
+            form += '}';
+            on_row_form(form);
+            if (uuid_pos >= 0 && uuid_cell == uuid) return mapper.map(csv::bare_cells(line));
+            continue;
+        }
+        csv::Reader reader(body.substr(pos));
+        reader.next(row);
+        pos += reader.position();
+        if (row.empty()) continue;
+        form.clear();
+        append_mapping_form(form, mapper.map(row));
+        on_row_form(form);
+        if (uuid_pos < 0) continue;
+        const auto at = static_cast<std::size_t>(uuid_pos);
+        if ((at < row.size() ? std::string_view(row[at]) : std::string_view()) == uuid) return mapper.map(row);
     }
     return {};
 }

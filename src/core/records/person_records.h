@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,12 @@ PersonTable load(const std::filesystem::path& file);
 // Throws FileError (missing or unreadable file), LockException.
 RecordMapping find_record(const std::filesystem::path& file, const std::string& uuid,
                           const std::function<void(const RecordMapping&)>& on_row = {});
+
+// The same look-up for the lines it prints: `on_row_form` sees the text form of each mapping
+// read (as mapping_form writes it), the found one included. Most rows are written straight from
+// the line read, without a mapping.
+RecordMapping find_record_forms(const std::filesystem::path& file, const std::string& uuid,
+                                const std::function<void(std::string_view form)>& on_row_form);
 
 // Appends one row; a missing file is created holding that row alone. When the file's last line
 // lacks its line break, one is written first so the new row does not join that line.

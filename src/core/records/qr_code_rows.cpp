@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/records/qr_codes_file.h"
+#include "core/records/shared_csv.h"
 #include "core/text/print_line.h"
 #include "core/text/text_form.h"
 #include "core/text/timestamp.h"
@@ -87,18 +88,70 @@ bool is_uuid_text(std::string_view text) {
     return digits == 32;
 }
 
+namespace {
+
+// A line of the file that reads as bare cells (no quote, no line break inside) each of which
+// shows in quotes as it is: its list form is the line itself with "', '" for each ";".
+bool is_plain_line(std::string_view line) { return plain_prefix(line) == line.size(); }
+
+void append_plain_line_form(std::string& out, std::string_view line) {
+    out += "['";
+    std::size_t start = 0;
+    for (std::size_t semi; (semi = line.find(';', start)) != std::string_view::npos; start = semi + 1) {
+        out.append(line, start, semi - start);
+        out += "', '";
+    }
+    out.append(line, start);
+    out += "']";
+}
+
+std::optional<std::string_view> second_cell(std::string_view line) {
+    const std::size_t first = line.find(';');
+    if (first == std::string_view::npos) return std::nullopt;
+    const std::size_t second = line.find(';', first + 1);
+    return line.substr(first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1);
+}
+
+}  // namespace
+
 OwnerLoad read_owner_rows(const std::filesystem::path& file, std::string_view text,
                           const std::optional<std::string>& owner, PrintedBlock& printed) {
     OwnerLoad load;
-    // The header is the first row read, so it is printed first.
-    load.headers = qr_codes::for_each_row(file, text, [&](const csv::Row& row) {
+    const std::string_view body = csv::check_text(file, text).body;
+    const auto keep = [&](const csv::Row& row) {
+        if (owner && row.size() >= 2 && row[1] == *owner) load.rows.push_back(row);
+    };
+    csv::Row row;
+    bool have_header = false;
+    std::size_t pos = 0;
+    while (pos < body.size()) {
+        // Most lines take the short way: written out as they stand, split only for the owner.
+        const std::size_t newline = body.find('\n', pos);
+        const std::size_t next = newline == std::string_view::npos ? body.size() : newline + 1;
+        std::string_view line = body.substr(pos, next - pos);
+        if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (have_header && is_plain_line(line)) {
+            pos = next;
+            if (line.empty()) continue;  // a blank line carries no data
+            append_plain_line_form(printed.line(), line);
+            printed.end_line();
+            if (owner && second_cell(line) == *owner) load.rows.push_back(csv::bare_cells(line));
+            continue;
+        }
+        csv::Reader reader(body.substr(pos));
+        reader.next(row);
+        pos += reader.position();
+        if (row.empty()) continue;
         append_list_form(printed.line(), row);
         printed.end_line();
-        if (owner && row.size() >= 2 && row[1] == *owner) load.rows.push_back(row);
-    }, [&](const csv::Row& headers) {
-        append_list_form(printed.line(), headers);
-        printed.end_line();
-    });
+        if (!have_header) {
+            load.headers = row;
+            have_header = true;
+        } else {
+            keep(row);
+        }
+    }
     return load;
 }
 

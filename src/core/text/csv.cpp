@@ -1,5 +1,6 @@
 #include "core/text/csv.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -41,8 +42,18 @@ std::size_t bare_field_end(const char* data, std::size_t from, std::size_t len) 
     return i;
 }
 
+// A table rather than find_first_of, which searches the set once per byte of the field.
+constexpr auto kNeedsQuotes = [] {
+    std::array<bool, 256> table{};
+    table[static_cast<unsigned char>(kDelimiter)] = true;
+    table[static_cast<unsigned char>(kQuote)] = true;
+    table['\r'] = true;
+    table['\n'] = true;
+    return table;
+}();
+
 bool needs_quotes(const std::string& field) {
-    return field.find_first_of(";\"\r\n") != std::string::npos;
+    return std::any_of(field.begin(), field.end(), [](char c) { return kNeedsQuotes[static_cast<unsigned char>(c)]; });
 }
 
 void append_field(std::string& out, const std::string& field) {
@@ -224,6 +235,16 @@ std::size_t open_quote_line(std::string_view text) {
             break;
         }
     }
+}
+
+Row bare_cells(std::string_view line) {
+    Row cells;
+    std::size_t start = 0;
+    for (std::size_t semi; (semi = line.find(kDelimiter, start)) != std::string_view::npos; start = semi + 1) {
+        cells.emplace_back(line.substr(start, semi - start));
+    }
+    cells.emplace_back(line.substr(start));
+    return cells;
 }
 
 std::vector<Row> parse(std::string_view text) {

@@ -23,6 +23,9 @@ std::string format_row(const Row& row);
 void append_row_text(std::string& out, const Row& row);
 std::string format(const std::vector<Row>& rows);
 
+// The cells of a line that holds no quote and no line break: the texts between its ";".
+Row bare_cells(std::string_view line);
+
 // Row-by-row reading, for callers that stop early or reuse one row buffer.
 class Reader {
 public:

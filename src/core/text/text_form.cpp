@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -68,10 +69,30 @@ bool is_two_byte_letter(std::string_view text, std::size_t at) {
            (static_cast<unsigned char>(text[at + 1]) & 0xc0) == 0x80;
 }
 
-// How far `text` needs no escape and no choice of quote.
+}  // namespace
+
 std::size_t plain_prefix(std::string_view text) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    const auto holds = [](std::uint64_t word, unsigned char c) {
+        const std::uint64_t x = word ^ (kOnes * c);
+        return ((x - kOnes) & ~x & kHighs) != 0;
+    };
     std::size_t i = 0;
     while (i < text.size()) {
+        // Eight plain ASCII bytes at a time: no control byte, nothing from 0x7f on, no quote
+        // and no backslash. Most cells of both files are nothing else.
+        while (i + 8 <= text.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, sizeof word);
+            const bool below_space = ((word - kOnes * 0x20) & ~word & kHighs) != 0;
+            if (below_space || (word & kHighs) != 0 || holds(word, 0x7f) || holds(word, '\'') ||
+                holds(word, '"') || holds(word, '\\')) {
+                break;
+            }
+            i += 8;
+        }
+        if (i >= text.size()) break;
         if (kPlainUnquoted[static_cast<unsigned char>(text[i])]) {
             ++i;
         } else if (is_two_byte_letter(text, i)) {
@@ -82,6 +103,8 @@ std::size_t plain_prefix(std::string_view text) {
     }
     return i;
 }
+
+namespace {
 
 // One pass for the common cell that needs nothing escaped; plain bytes go in runs otherwise:
 // the look-up and the QR code list print every row they read.

@@ -6,6 +6,7 @@
 // quote used, tab, CR and LF are escaped, other control and invisible format characters are
 // written as \xNN / \uNNNN; all other characters, umlauts included, stay as they are.
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,8 @@
 namespace velmora {
 
 std::string quoted(const std::string& text);
+// How far from its start `text` shows in single quotes as it is: no escape, no quote in it.
+std::size_t plain_prefix(std::string_view text);
 std::string list_form(const std::vector<std::string>& items);
 // The same, appended to `out` (for blocks of many lines).
 void append_list_form(std::string& out, const std::vector<std::string>& items);

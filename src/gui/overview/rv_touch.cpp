@@ -70,11 +70,11 @@ RecordMapping RV::look_up_record(const std::string& uuid) const {
     // One block, streamed: a line per row read up to the record, and the file may hold
     // 100,000. The rows are seen once the file's lock is released.
     std::optional<PrintedBlock> printed;
-    return person_records::find_record(path, uuid, [&printed](const RecordMapping& row) {
+    return person_records::find_record_forms(path, uuid, [&printed](std::string_view form) {
         if (!printed) printed.emplace();
         std::string& line = printed->line();
         line += "Current Row: ";
-        append_mapping_form(line, row);
+        line += form;
         printed->end_line();
     });
 }

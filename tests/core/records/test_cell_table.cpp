@@ -49,7 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "h\r\n\"\"\"\"\"\"\"\";\"a;b\"\r\n\"Zeile 1\r\nZeile 2\";\"\"\r\nplain;\"sagt \"\"Hallo\"\"\"\r\n"},
         ReadCase{"TextAfterClosingQuote", "h\r\n\"ab\"cd;e\r\n"},
         ReadCase{"UnterminatedQuoteRunsToEnd", "h\r\na;\"bc\r\nd;e"},
-        ReadCase{"HeaderInQuotes", "\"U;U\";\"I\"\"D\"\r\n1;2\r\n"}),
+        ReadCase{"HeaderInQuotes", "\"U;U\";\"I\"\"D\"\r\n1;2\r\n"},
+        ReadCase{"LineFeedsAndLoneCarriageReturns", "h\na;b\rc;d\r\r\ne\n\nf"},
+        ReadCase{"BareLinesAfterQuotedOnes", "h\r\n\"x\"\"y\";z\r\nlang;er Text\r\n;\r\n"}),
     velmora::testing::row_name);
 
 TEST(CellTable, ChangesAfterReadingKeepEveryOtherRow) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/storage/file_lock.h"
+#include "core/text/text_form.h"
 #include "support/sample_files.h"
 #include "support/test_util.h"
 #include "support/named_rows.h"
@@ -204,6 +205,47 @@ INSTANTIATE_TEST_SUITE_P(
         LockedOperation{"Replace", [](const auto& f) { pr::replace_record(f, {"u-anna", "Herr"}); }},
         LockedOperation{"UpdateFields", [](const auto& f) { pr::update_fields(f, "u-anna", {{"Ort", "x"}}); }}),
     velmora::testing::row_name);
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+struct FormsCase {
+    const char* name;
+    std::string text;
+    std::string uuid;
+};
+
+class FindRecordForms : public ::testing::TestWithParam<FormsCase> {};
+
+// The look-up's printed forms are the mapping forms of the rows the mapping look-up sees, and
+// both find the same record, however each line is written.
+TEST_P(FindRecordForms, AreTheMappingFormsOfTheRowsRead) {
+    TempDir dir;
+    const auto file = dir / "personen.csv";
+    write_file(file, GetParam().text);
+    std::vector<std::string> expected;
+    const RecordMapping found =
+        person_records::find_record(file, GetParam().uuid, [&](const RecordMapping& m) { expected.push_back(mapping_form(m)); });
+    std::vector<std::string> forms;
+    EXPECT_EQ(person_records::find_record_forms(file, GetParam().uuid, [&](std::string_view f) { forms.emplace_back(f); }),
+              found);
+    EXPECT_EQ(forms, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, FindRecordForms,
+    ::testing::Values(
+        FormsCase{"PlainRowsFoundInTheMiddle", "UUID;Name;Ort\r\nu1;Anna;Köln\r\nu2;Bernd;Ulm\r\nu3;Carl;Hof\r\n", "u2"},
+        FormsCase{"NotFound", "UUID;Name\nu1;Anna\n\nu2;Bernd", "u9"},
+        FormsCase{"QuotedAndEscapedCells",
+                  "UUID;Name;Ort\r\nu1;\"A;nna\";K\r\nu2;O'Brien;\"x\"\"y\"\r\nu3;tab\there;5 \xE2\x82\xAC\r\nu4;a\\b;c\r\n", "u4"},
+        FormsCase{"ShortAndLongRows", "UUID;Name;Ort\r\nu1;Anna\r\nu2;Bernd;Ulm;extra\r\nu3\r\n", "u3"},
+        FormsCase{"RepeatedHeaderNames", "UUID;Name;Name\r\nu1;Anna;Anne\r\nu2;Bernd;Bert\r\n", "u2"},
+        FormsCase{"UuidNotFirstAndEmptyUuid", "Name;UUID\r\nAnna;\r\nBernd;u2\r\n", ""}),
+    testing::row_name);
 
 }  // namespace
 }  // namespace velmora

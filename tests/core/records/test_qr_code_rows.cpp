@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "core/records/qr_code_rows.h"
+#include "core/text/csv.h"
 #include "core/text/print_line.h"
+#include "core/text/text_form.h"
 
 #include "support/named_rows.h"
 #include "support/test_util.h"
@@ -96,6 +98,49 @@ TEST(QrCodeRows, UuidTextNeedsThirtyTwoHexDigits) {
         EXPECT_FALSE(rows::is_uuid_text(text)) << text;
     }
 }
+
+struct ReadCase {
+    const char* name;
+    std::string text;
+    std::string owner;
+};
+
+class OwnerRowsRead : public ::testing::TestWithParam<ReadCase> {};
+
+// Every row read is printed in list form, header first, blank lines left out, and the owner's
+// rows are kept: exactly as the plain reader gives them, however each line is written.
+TEST_P(OwnerRowsRead, PrintsAndKeepsWhatTheReaderGives) {
+    std::vector<std::string> expected_lines;
+    std::vector<csv::Row> expected_rows;
+    for (const csv::Row& row : csv::parse(GetParam().text)) {
+        if (row.empty()) continue;
+        if (!expected_lines.empty() && row.size() >= 2 && row[1] == GetParam().owner) expected_rows.push_back(row);
+        expected_lines.push_back(list_form(row));
+    }
+    testing::CapturedLines lines;
+    rows::OwnerLoad load;
+    {
+        PrintedBlock printed;
+        load = rows::read_owner_rows("qrcodes.csv", GetParam().text, GetParam().owner, printed);
+    }
+    EXPECT_EQ(lines.lines(), expected_lines);
+    EXPECT_EQ(load.rows, expected_rows);
+    EXPECT_EQ(load.headers.empty(), expected_lines.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, OwnerRowsRead,
+    ::testing::Values(
+        ReadCase{"PlainCrLf", "UUID;Besitzer;Status\r\nc1;o1;gültig\r\nc2;o2;gültig\r\nc3;o1;verwendet\r\n", "o1"},
+        ReadCase{"LineFeedsOnlyAndNoFinalBreak", "UUID;Besitzer\nc1;o1\nc2;o1", "o1"},
+        ReadCase{"BlankLinesAndEmptyCells", "UUID;Besitzer\r\n\r\n;o1\r\n;;\r\n\r\n", "o1"},
+        ReadCase{"QuotedCells", "UUID;Besitzer\r\n\"c;1\";o1\r\n\"Zeile 1\r\nZeile 2\";\"o1\"\r\n", "o1"},
+        ReadCase{"TextsThatNeedEscapesOrTheOtherQuote",
+                 "UUID;Besitzer\r\nO'Brien;o1\r\na\\b;o1\r\ntab\there;o1\r\n5 \xE2\x82\xAC;o1\r\n", "o1"},
+        ReadCase{"LoneCarriageReturns", "UUID;Besitzer\rc1;o1\rc2;o2\r\r\nc3;o1\r\n", "o1"},
+        ReadCase{"OwnerOnlyInTheSecondCell", "UUID;Besitzer;Notiz\r\no1;x;o1\r\nc2;o1x;y\r\n", "o1"},
+        ReadCase{"EmptyOwnerAndOneCellRows", "UUID;Besitzer\r\nc1\r\nc2;\r\n", ""}),
+    velmora::testing::row_name);
 
 TEST(QrCodeRows, PrintedRowsAreOneLineEachInListForm) {
     const csv::Row header = {"UUID", "Owner"};
