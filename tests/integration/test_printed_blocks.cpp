@@ -118,7 +118,7 @@ TEST_P(PrintedBlockWhileRefreshing, NoForeignLineInsideABlock) {
 
 INSTANTIATE_TEST_SUITE_P(Destinations, PrintedBlockWhileRefreshing,
                          ::testing::Values(Destination{"StandardOutput", true}, Destination{"Sink", false}),
-                         testing::row_name);
+                         velmora::testing::row_name);
 
 }  // namespace
 }  // namespace velmora

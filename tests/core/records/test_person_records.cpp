@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormsCase{"ShortAndLongRows", "UUID;Name;Ort\r\nu1;Anna\r\nu2;Bernd;Ulm;extra\r\nu3\r\n", "u3"},
         FormsCase{"RepeatedHeaderNames", "UUID;Name;Name\r\nu1;Anna;Anne\r\nu2;Bernd;Bert\r\n", "u2"},
         FormsCase{"UuidNotFirstAndEmptyUuid", "Name;UUID\r\nAnna;\r\nBernd;u2\r\n", ""}),
-    testing::row_name);
+    velmora::testing::row_name);
 
 }  // namespace
 }  // namespace velmora
