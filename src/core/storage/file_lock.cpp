@@ -41,19 +41,17 @@ bool take_simulated_failure() {
     return false;
 }
 
-std::string error_text(int error) { return std::strerror(error); }
-
 [[noreturn]] void throw_open_error(const std::filesystem::path& path, int error) {
     if (error == ENOENT) throw FileError("Datei nicht gefunden: " + path.string());
     if (error == EACCES || error == EPERM) {
-        throw FileError("Keine Berechtigung für die Datei " + path.string() + ": " + error_text(error));
+        throw FileError("Keine Berechtigung für die Datei " + path.string() + ": " + std::strerror(error));
     }
-    throw FileError("Die Datei " + path.string() + " konnte nicht geöffnet werden: " + error_text(error));
+    throw FileError("Die Datei " + path.string() + " konnte nicht geöffnet werden: " + std::strerror(error));
 }
 
 [[noreturn]] void throw_io_error(const std::filesystem::path& path, const std::string& action, int error) {
     throw FileError("Die Datei " + path.string() + " konnte nicht " + action + " werden: " +
-                    error_text(error));
+                    std::strerror(error));
 }
 
 int open_flags(LockedFile::Mode mode) {
@@ -77,7 +75,7 @@ void lock_exclusive(int fd, const std::filesystem::path& path) {
     while (::flock(fd, LOCK_EX) != 0) {
         if (errno == EINTR) continue;
         throw LockException("Die Datei " + path.string() + " konnte nicht gesperrt werden: " +
-                            error_text(errno));
+                            std::strerror(errno));
     }
 }
 

@@ -14,8 +14,6 @@
 namespace velmora {
 namespace {
 
-std::string reason(int error) { return std::strerror(error); }
-
 class Fd {
 public:
     explicit Fd(int fd) : fd_(fd) {}
@@ -56,14 +54,14 @@ void replace_through_sibling(const std::filesystem::path& target, Fill fill, Flu
                              const std::string& describe, mode_t mode = 0666) {
     const std::filesystem::path part = sibling_name(target);
     Fd out(::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (out.get() < 0) throw FileError(describe + ": " + reason(errno));
+    if (out.get() < 0) throw FileError(describe + ": " + std::strerror(errno));
     int error = fill(out.get());
     if (error == 0 && flush == Flush::to_disk) fd_io::sync_to_disk(out.get(), error);
     if (error == 0) error = out.close();
     if (error == 0 && ::rename(part.c_str(), target.c_str()) != 0) error = errno;
     if (error != 0) {
         ::unlink(part.c_str());
-        throw FileError(describe + ": " + reason(error));
+        throw FileError(describe + ": " + std::strerror(error));
     }
 }
 
@@ -71,7 +69,7 @@ void replace_through_sibling(const std::filesystem::path& target, Fill fill, Flu
 void copy_then_remove(const std::filesystem::path& from, const std::filesystem::path& to,
                       const std::string& describe) {
     Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) throw FileError(describe + ": " + reason(errno));
+    if (in.get() < 0) throw FileError(describe + ": " + std::strerror(errno));
     replace_through_sibling(
         to,
         [&](int fd) {
@@ -90,7 +88,7 @@ void copy_then_remove(const std::filesystem::path& from, const std::filesystem::
         Flush::to_disk, describe);
     if (::unlink(from.c_str()) != 0) {
         throw FileError("Die Datei wurde nach " + to.string() + " kopiert, aber " + from.string() +
-                        " konnte nicht entfernt werden: " + reason(errno));
+                        " konnte nicht entfernt werden: " + std::strerror(errno));
     }
 }
 

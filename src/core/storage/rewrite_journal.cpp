@@ -62,11 +62,9 @@ std::optional<std::string_view> whole_content(std::string_view journal, std::str
     return content;
 }
 
-std::string error_text(int error) { return std::strerror(error); }
-
 [[noreturn]] void fail(const std::filesystem::path& journal, const char* action, int error) {
     throw FileError("Die Sicherungskopie " + journal.string() + " konnte nicht " + action +
-                    " werden: " + error_text(error));
+                    " werden: " + std::strerror(error));
 }
 
 [[noreturn]] void name_taken(const std::filesystem::path& file, const std::filesystem::path& journal) {
