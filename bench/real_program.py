@@ -5,12 +5,14 @@ Starts the stand-in server, an X server (Xvfb with openbox) and the real executa
 files, standard output to a file. Measures, in one run:
 - Python's csv module reading the same files as start-up does (person file once, QR codes file
   three times), as the yardstick of start-up;
-- start-up from the start of the process to its first printed line of the sign-in screen;
+- start-up from the start of the process to its first printed line of the sign-in screen (on_start),
+  standard output to a file; the fastest of --starts starts against the fastest of as many
+  Python reads, taken in turns, since other load on the machine only ever slows a run down;
 - VmRSS and VmHWM from /proc/PID/status at the sign-in screen, at the overview once the sign-in
   refresh pass has finished (every look-up answered 404: the server knows none of the codes), and
   with the detail screen of the last record open (it owns 10 codes).
 
-Usage: bench/real_program.py BUILD_DIR [--records N] [--keep]
+Usage: bench/real_program.py BUILD_DIR [--records N] [--starts N] [--keep]
 Needs Xvfb, openbox and xdotool (scripts/setup installs them).
 """
 import argparse

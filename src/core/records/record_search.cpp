@@ -37,6 +37,21 @@ void append_lower(std::string& out, std::string_view utf8) {
     std::size_t written = 0;
     std::size_t i = 0;
     while (i < utf8.size()) {
+        // Eight ASCII bytes at a time, capitals found and lowered in the word itself.
+        while (i + 8 <= utf8.size()) {
+            constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+            constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+            std::uint64_t word;
+            std::memcpy(&word, utf8.data() + i, sizeof word);
+            if (word & kHighs) break;
+            const std::uint64_t from_a = word + kOnes * (0x80 - 'A');  // high bit: byte >= 'A'
+            const std::uint64_t past_z = word + kOnes * (0x7f - 'Z');  // high bit: byte > 'Z'
+            word |= ((from_a & ~past_z & kHighs) >> 2);                 // 0x20 into each capital
+            std::memcpy(dst + written, &word, sizeof word);
+            written += 8;
+            i += 8;
+        }
+        if (i >= utf8.size()) break;
         const auto c = static_cast<unsigned char>(utf8[i]);
         if (c < 0x80) {
             dst[written++] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);

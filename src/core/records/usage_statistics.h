@@ -33,6 +33,7 @@ public:
     // Each data row in file order: the first row that is not blank is the header and is
     // dropped; blank lines carry no data.
     void for_each_row(const std::function<void(const csv::Row&)>& visit) const;
+    std::string_view text() const { return text_; }
 
 private:
     std::string text_;

@@ -30,6 +30,8 @@ TEST_P(UnicodeLower, LowersLikeUnicode) { EXPECT_EQ(unicode_lower(GetParam().tex
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnicodeLower,
     ::testing::Values(LowerCase{"Ascii", "MüLLER Str. 5", "müller str. 5"},
+                      LowerCase{"LongAsciiRunsAroundTheCapitals", "@AZ[`az{ ABCDEFGHIJKLMNOPQRSTUVWXYZ 0129\x7f~Ä",
+                                "@az[`az{ abcdefghijklmnopqrstuvwxyz 0129\x7f~ä"},
                       LowerCase{"Umlauts", "ÄÖÜ äöü ß", "äöü äöü ß"},
                       LowerCase{"OtherScripts", "ÉÇŁ ΣΩ ДЖ", "éçł σω дж"},
                       LowerCase{"FourByteSequence", "\U0001F600X", "\U0001F600x"},
