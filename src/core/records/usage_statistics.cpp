@@ -20,16 +20,6 @@ void count_row(MonthlyCounts& counts, const csv::Row& row) {
     if (const auto used = parse_timestamp(row[kUseDateField])) ++counts[static_cast<std::size_t>(used->month - 1)];
 }
 
-// No quote anywhere and every CR part of a CR LF: each line then holds bare cells only. Two
-// quick passes over the whole text instead of two searches per line.
-bool only_bare_lines(std::string_view body) {
-    if (body.find('"') != std::string_view::npos) return false;
-    for (std::size_t cr = body.find('\r'); cr != std::string_view::npos; cr = body.find('\r', cr + 1)) {
-        if (cr + 1 == body.size() || body[cr + 1] != '\n') return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 void QrData::for_each_row(const std::function<void(const csv::Row&)>& visit) const {
@@ -64,14 +54,15 @@ MonthlyCounts analyze_data(const QrData& qr_data) {
         if (!header_reader.next(row)) return counts;
     } while (row.empty());
     std::size_t pos = header_reader.position();
-    const bool all_bare = only_bare_lines(body.substr(pos));
+    // One search of the whole text instead of one per line: the server's files hold no quote.
+    const bool no_quote = body.find('"', pos) == std::string_view::npos;
     while (pos < body.size()) {
         const std::size_t newline = body.find('\n', pos);
         const std::size_t next = newline == std::string_view::npos ? body.size() : newline + 1;
         std::string_view line = body.substr(pos, next - pos);
         if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (all_bare || (line.find('"') == std::string_view::npos && line.find('\r') == std::string_view::npos)) {
+        if ((no_quote || line.find('"') == std::string_view::npos) && line.find('\r') == std::string_view::npos) {
             // Bare cells, the common line: the use date is read where it stands, no row built.
             pos = next;
             std::size_t start = 0;
