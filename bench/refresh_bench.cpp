@@ -2,6 +2,7 @@
 // QR codes file stays locked for the pass's read and for its rewrite.
 //
 //   bench_refresh_bench [--benchmark_filter=...]
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 #include <httplib.h>
@@ -52,9 +53,14 @@ struct Setup {
             if (is_used) used[code] = {"2024-02-03T04:05:06.000Z", "verwendet"};
             codes.push_back(code);
         }
+        // In parts: the server reads no request body past 1 MiB as JSON.
         httplib::Client control("127.0.0.1", server.port());
-        const auto answer = control.Post("/_control/codes", batch.dump(), "application/json");
-        if (!answer || answer->status != 200) throw std::runtime_error("the server did not take the codes");
+        for (std::size_t first = 0; first < batch.size(); first += 1000) {
+            const nlohmann::json part(batch.begin() + static_cast<std::ptrdiff_t>(first),
+                                      batch.begin() + static_cast<std::ptrdiff_t>(std::min(first + 1000, batch.size())));
+            const auto answer = control.Post("/_control/codes", part.dump(), "application/json");
+            if (!answer || answer->status != 200) throw std::runtime_error("the server did not take the codes");
+        }
         testing::write_file(dir / "config.ini",
                             "[API]\nurl = " + server.url() + "\n\n[PROXY]\nhttp = \nhttps = \n\n[DATABASE]\n" +
                                 "path_database = personen.csv\npath_qrcodes = " + file.string() + "\n");
@@ -89,7 +95,11 @@ void BM_LookUpsOneClient(benchmark::State& state) {
     long opened = 0;
     std::size_t next = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(qr::look_up(client, s.server.url(), s.server.token(), s.codes[next]));
+        try {
+            benchmark::DoNotOptimize(qr::look_up(client, s.server.url(), s.server.token(), s.codes[next]));
+        } catch (const qr::LookupFailure&) {
+            // The server answers a code not used yet with 404: a whole round trip all the same.
+        }
         opened += client.new_connections();
         next = (next + 1) % s.codes.size();
     }
