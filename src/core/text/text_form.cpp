@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+#include <emmintrin.h>
+
 #include <nlohmann/json.hpp>
 
 #include "core/text/json_answer.h"
@@ -72,25 +74,28 @@ bool is_two_byte_letter(std::string_view text, std::size_t at) {
 }  // namespace
 
 std::size_t plain_prefix(std::string_view text) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-    const auto holds = [](std::uint64_t word, unsigned char c) {
-        const std::uint64_t x = word ^ (kOnes * c);
-        return ((x - kOnes) & ~x & kHighs) != 0;
-    };
+    const __m128i below = _mm_set1_epi8(0x20);
+    const __m128i del = _mm_set1_epi8(0x7f);
+    const __m128i apostrophe = _mm_set1_epi8('\'');
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
     std::size_t i = 0;
     while (i < text.size()) {
-        // Eight plain ASCII bytes at a time: no control byte, nothing from 0x7f on, no quote
-        // and no backslash. Most cells of both files are nothing else.
-        while (i + 8 <= text.size()) {
-            std::uint64_t word;
-            std::memcpy(&word, text.data() + i, sizeof word);
-            const bool below_space = ((word - kOnes * 0x20) & ~word & kHighs) != 0;
-            if (below_space || (word & kHighs) != 0 || holds(word, 0x7f) || holds(word, '\'') ||
-                holds(word, '"') || holds(word, '\\')) {
+        // Sixteen bytes at a time up to the first that is not plain ASCII (a control byte,
+        // anything from 0x7f on, a quote or a backslash). Most cells of both files hold none.
+        while (i + 16 <= text.size()) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+            // Signed compare: the bytes from 0x80 on are negative, so they fall below a space.
+            const __m128i bad = _mm_or_si128(
+                _mm_or_si128(_mm_cmplt_epi8(bytes, below), _mm_cmpeq_epi8(bytes, del)),
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, apostrophe),
+                             _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash))));
+            const auto mask = static_cast<unsigned>(_mm_movemask_epi8(bad));
+            if (mask != 0) {
+                i += static_cast<std::size_t>(__builtin_ctz(mask));
                 break;
             }
-            i += 8;
+            i += 16;
         }
         if (i >= text.size()) break;
         if (kPlainUnquoted[static_cast<unsigned char>(text[i])]) {
