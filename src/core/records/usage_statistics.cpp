@@ -1,5 +1,7 @@
 #include "core/records/usage_statistics.h"
 
+#include <emmintrin.h>
+
 #include <numeric>
 #include <system_error>
 
@@ -14,6 +16,74 @@ namespace velmora::statistik {
 namespace {
 
 constexpr std::size_t kUseDateField = 3;
+
+// A line read for its use date in one pass up to its line break.
+struct LineScan {
+    bool bare = true;  // no quote and no CR but the one before the line break
+    std::size_t next = 0;  // where the following line starts
+    bool has_date = false;
+    std::string_view use_date;
+};
+
+LineScan scan_line(std::string_view body, std::size_t pos) {
+    LineScan scan;
+    std::size_t semis = 0;
+    std::size_t date_start = 0;
+    std::size_t date_end = std::string_view::npos;
+    // True where the scan stops: at the line break, or where the line needs the full reader.
+    const auto stops_at = [&](std::size_t i) {
+        switch (body[i]) {
+        case '\n':
+            return true;
+        case ';':
+            ++semis;
+            if (semis == kUseDateField) date_start = i + 1;
+            if (semis == kUseDateField + 1) date_end = i;
+            return false;
+        case '\r':
+            if (i + 1 == body.size() || body[i + 1] == '\n') return false;
+            scan.bare = false;
+            return true;
+        case '"':
+            scan.bare = false;
+            return true;
+        default:
+            return false;
+        }
+    };
+    const auto finish = [&](std::size_t end) {
+        if (!scan.bare) return scan;
+        scan.next = end < body.size() ? end + 1 : end;
+        std::size_t content_end = end;
+        if (content_end > pos && body[content_end - 1] == '\r') --content_end;
+        scan.has_date = semis >= kUseDateField;
+        if (scan.has_date) {
+            const std::size_t stop = date_end == std::string_view::npos ? content_end : date_end;
+            scan.use_date = body.substr(date_start, stop - date_start);
+        }
+        return scan;
+    };
+    const __m128i newline = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i semicolon = _mm_set1_epi8(';');
+    const __m128i quote = _mm_set1_epi8('"');
+    std::size_t i = pos;
+    for (; i + 16 <= body.size(); i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(body.data() + i));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, newline), _mm_cmpeq_epi8(bytes, cr)),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, semicolon), _mm_cmpeq_epi8(bytes, quote)))));
+        while (mask != 0) {
+            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+            mask &= mask - 1;
+            if (stops_at(at)) return finish(at);
+        }
+    }
+    for (; i < body.size(); ++i) {
+        if (stops_at(i)) return finish(i);
+    }
+    return finish(body.size());
+}
 
 void count_row(MonthlyCounts& counts, const csv::Row& row) {
     if (row.size() <= kUseDateField) return;
@@ -54,28 +124,13 @@ MonthlyCounts analyze_data(const QrData& qr_data) {
         if (!header_reader.next(row)) return counts;
     } while (row.empty());
     std::size_t pos = header_reader.position();
-    // One search of the whole text instead of one per line: the server's files hold no quote.
-    const bool no_quote = body.find('"', pos) == std::string_view::npos;
     while (pos < body.size()) {
-        const std::size_t newline = body.find('\n', pos);
-        const std::size_t next = newline == std::string_view::npos ? body.size() : newline + 1;
-        std::string_view line = body.substr(pos, next - pos);
-        if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if ((no_quote || line.find('"') == std::string_view::npos) && line.find('\r') == std::string_view::npos) {
-            // Bare cells, the common line: the use date is read where it stands, no row built.
-            pos = next;
-            std::size_t start = 0;
-            bool has_field = true;
-            for (std::size_t field = 0; field < kUseDateField && has_field; ++field) {
-                const std::size_t semi = line.find(';', start);
-                has_field = semi != std::string_view::npos;
-                start = semi + 1;
-            }
-            if (!has_field) continue;
-            const std::size_t end = line.find(';', start);
-            const std::string_view use_date = line.substr(start, end == std::string_view::npos ? end : end - start);
-            if (const auto used = parse_timestamp(use_date)) ++counts[static_cast<std::size_t>(used->month - 1)];
+        // Bare cells, the common line: the use date is read where it stands, no row built.
+        const LineScan scan = scan_line(body, pos);
+        if (scan.bare) {
+            pos = scan.next;
+            if (!scan.has_date) continue;
+            if (const auto used = parse_timestamp(scan.use_date)) ++counts[static_cast<std::size_t>(used->month - 1)];
             continue;
         }
         csv::Reader reader(body.substr(pos));

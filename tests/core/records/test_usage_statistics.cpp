@@ -89,6 +89,13 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"FourthFieldByPositionAndQuoted",
                   "UseDate;UUID;Owner;Status;CreatedAt\r\n2024-09-01T00:00:00.0Z;a;o;\"2024-10-01T00:00:00.0Z\";x\r\n",
                   {{10, 1}}},
+        CountCase{"LineBreaksOfEveryKindAndNoneAtTheEnd",
+                  kHeader + "a1;o1;" + kCreated + ";2024-04-01T00:00:00.0Z;x\n" + "a2;o2;c\r" +
+                      "2024-05-01T00:00:00.0Z;b;c;2024-06-01T00:00:00.0Z;y\r\n" +
+                      "a3;o3;" + kCreated + ";2024-09-01T00:00:00.0Z\r\r\n" +
+                      "a4;o4;" + kCreated + ";2024-07-01T00:00:00.0Z",
+                  {{4, 1}, {6, 1}, {7, 1}, {9, 1}}},
+        CountCase{"LastLineEndsInCr", kHeader + "a;o;c;2024-08-01T00:00:00.0Z\r", {{8, 1}}},
         CountCase{"HeaderOnly", kHeader, {}},
         CountCase{"EmptyFile", std::string(), {}},
         CountCase{"MissingFile", std::nullopt, {}}),
