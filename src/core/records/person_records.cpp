@@ -1,5 +1,7 @@
 #include "core/records/person_records.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <stdexcept>
 #include <string_view>
@@ -43,6 +45,73 @@ private:
     std::vector<std::size_t> slot_;  // per header position, its entry in mapping_
     RecordMapping mapping_;
 };
+
+// A line of bare cells that show in single quotes as they are, split at its semicolons in one
+// pass up to its line break, sixteen bytes at a time. False when it holds anything else (a
+// quote, an escape, a CR inside it): the full reader takes it then.
+bool split_plain_line(std::string_view body, std::size_t pos, std::vector<std::string_view>& cells,
+                      std::string_view& line, std::size_t& next) {
+    cells.clear();
+    std::size_t cell_start = pos;
+    std::size_t letter_end = 0;  // past the second byte of the last two-byte letter
+    std::size_t end = body.size();
+    bool plain = true;
+    const auto stops_at = [&](std::size_t i) {
+        const char c = body[i];
+        if (c == ';') {
+            cells.push_back(body.substr(cell_start, i - cell_start));
+            cell_start = i + 1;
+            return false;
+        }
+        if (c == '\n') {
+            end = i;
+            return true;
+        }
+        if (c == '\r' && (i + 1 == body.size() || body[i + 1] == '\n')) return false;
+        if (i < letter_end) return false;
+        if (is_two_byte_letter(body, i)) {
+            letter_end = i + 2;
+            return false;
+        }
+        plain = false;
+        return true;
+    };
+    const __m128i below = _mm_set1_epi8(0x20);
+    const __m128i del = _mm_set1_epi8(0x7f);
+    const __m128i apostrophe = _mm_set1_epi8('\'');
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i semicolon = _mm_set1_epi8(';');
+    std::size_t i = pos;
+    bool stopped = false;
+    for (; !stopped && i + 16 <= body.size(); i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(body.data() + i));
+        // Signed compare: the bytes from 0x80 on are negative, so they fall below a space.
+        const __m128i marked = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(bytes, below), _mm_cmpeq_epi8(bytes, del)),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, apostrophe), _mm_cmpeq_epi8(bytes, quote))),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, backslash), _mm_cmpeq_epi8(bytes, semicolon)));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(marked));
+        while (mask != 0 && !stopped) {
+            stopped = stops_at(i + static_cast<std::size_t>(__builtin_ctz(mask)));
+            mask &= mask - 1;
+        }
+    }
+    if (!stopped) {
+        for (; i < body.size(); ++i) {
+            const auto c = static_cast<unsigned char>(body[i]);
+            if (c >= 0x20 && c < 0x7f && c != '\'' && c != '"' && c != '\\' && c != ';') continue;
+            if (stops_at(i)) break;
+        }
+    }
+    if (!plain) return false;
+    next = end < body.size() ? end + 1 : end;
+    std::size_t content_end = end;
+    if (content_end > pos && body[content_end - 1] == '\r') --content_end;
+    line = body.substr(pos, content_end - pos);
+    cells.push_back(body.substr(cell_start, content_end - cell_start));
+    return true;
+}
 
 // Where a mapping takes the value of `name` from: the last column of that name, or -1.
 int last_position(const csv::Row& headers, const std::string& name) {
@@ -136,35 +205,25 @@ RecordMapping find_record_forms(const std::filesystem::path& file, const std::st
     std::string form;
     csv::Row row;
     std::size_t pos = header_reader.position();
+    std::vector<std::string_view> cells;
     while (pos < body.size()) {
-        const std::size_t newline = body.find('\n', pos);
-        const std::size_t next = newline == std::string_view::npos ? body.size() : newline + 1;
-        std::string_view line = body.substr(pos, next - pos);
-        if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (short_way && plain_prefix(line) == line.size()) {
+        std::string_view line;
+        std::size_t next = 0;
+        if (short_way && split_plain_line(body, pos, cells, line, next)) {
             pos = next;
             if (line.empty()) continue;  // a blank line is no record
             form.clear();
-            std::string_view uuid_cell;
-            std::size_t start = 0;
-            bool more = true;
             for (std::size_t i = 0; i < before_value.size(); ++i) {
-                std::string_view cell;  // missing from a short row: empty
-                if (more) {
-                    const std::size_t semi = line.find(';', start);
-                    cell = line.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start);
-                    more = semi != std::string_view::npos;
-                    start = semi + 1;
-                }
                 form += before_value[i];
-                form += cell;
+                if (i < cells.size()) form += cells[i];  // missing from a short row: empty
                 form += '\'';
-                if (static_cast<int>(i) == uuid_pos) uuid_cell = cell;
             }
             form += '}';
             on_row_form(form);
-            if (uuid_pos >= 0 && uuid_cell == uuid) return mapper.map(csv::bare_cells(line));
+            const auto at = static_cast<std::size_t>(uuid_pos);
+            if (uuid_pos >= 0 && (at < cells.size() ? cells[at] : std::string_view()) == uuid) {
+                return mapper.map(csv::bare_cells(line));
+            }
             continue;
         }
         csv::Reader reader(body.substr(pos));

@@ -64,14 +64,14 @@ constexpr auto kPlainUnquoted = [] {
     return table;
 }();
 
+}  // namespace
+
 bool is_two_byte_letter(std::string_view text, std::size_t at) {
     // U+00C0 to U+05FF, umlauts among them: letters, nothing to escape.
     const auto lead = static_cast<unsigned char>(text[at]);
     return lead >= 0xc3 && lead <= 0xd7 && at + 1 < text.size() &&
            (static_cast<unsigned char>(text[at + 1]) & 0xc0) == 0x80;
 }
-
-}  // namespace
 
 std::size_t plain_prefix(std::string_view text) {
     const __m128i below = _mm_set1_epi8(0x20);

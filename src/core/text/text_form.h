@@ -17,6 +17,8 @@ namespace velmora {
 std::string quoted(const std::string& text);
 // How far from its start `text` shows in single quotes as it is: no escape, no quote in it.
 std::size_t plain_prefix(std::string_view text);
+// Whether the two bytes at `at` are a letter from U+00C0 to U+05FF, which shows as it is.
+bool is_two_byte_letter(std::string_view text, std::size_t at);
 std::string list_form(const std::vector<std::string>& items);
 // The same, appended to `out` (for blocks of many lines).
 void append_list_form(std::string& out, const std::vector<std::string>& items);

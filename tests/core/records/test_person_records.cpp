@@ -244,7 +244,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "UUID;Name;Ort\r\nu1;\"A;nna\";K\r\nu2;O'Brien;\"x\"\"y\"\r\nu3;tab\there;5 \xE2\x82\xAC\r\nu4;a\\b;c\r\n", "u4"},
         FormsCase{"ShortAndLongRows", "UUID;Name;Ort\r\nu1;Anna\r\nu2;Bernd;Ulm;extra\r\nu3\r\n", "u3"},
         FormsCase{"RepeatedHeaderNames", "UUID;Name;Name\r\nu1;Anna;Anne\r\nu2;Bernd;Bert\r\n", "u2"},
-        FormsCase{"UuidNotFirstAndEmptyUuid", "Name;UUID\r\nAnna;\r\nBernd;u2\r\n", ""}),
+        FormsCase{"UuidNotFirstAndEmptyUuid", "Name;UUID\r\nAnna;\r\nBernd;u2\r\n", ""},
+        // Lines longer than the sixteen bytes looked at together, their odd bytes at either side
+        // of a sixteen-byte border.
+        FormsCase{"LongLinesWithOddBytesAnywhere",
+                  "UUID;Name;Ort\r\n"
+                  "u1;Jürgen Müller-Lüdenscheidt;Östhafen an der Ü\r\n"
+                  "u2;abcdefghijklmnö;pqrstuvwxyzabcdefg\r\n"
+                  "u3;abcdefghijklmn\x7f;x\r\n"
+                  "u4;abcdefghijklm\rnop;qrstuvwxyzabcdef\r\n"
+                  "u5;abcdefghijklmnopqrstuvwxyz;5 \xE2\x82\xAC und mehr Text\r\r\n"
+                  "u6;abcdefghijklmnopqrstuvwxyz;ab\x01" "cdefghijklmnopqrstuvwxyz\n"
+                  "u7;abcdefghijklmnopqrstuvwxyz;Ende ohne Zeilenumbruch\r",
+                  "u7"},
+        FormsCase{"LongRowsFoundAtTheEnd",
+                  "UUID;Name;Ort\nu1;Anna Lena Maria;Bad Königsfeld\nu2;Bernd Björn Carl;Süderau 12\n", "u2"}),
     velmora::testing::row_name);
 
 }  // namespace
